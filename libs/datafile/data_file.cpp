@@ -28,7 +28,9 @@ int OpenDataFile(TDirectory& dir, const TSecRecord& r, int flags) {
 int32_t MakeEmptyDataFile(TDirectory& dir, const TSecRecord& r) {
     const int width = RecordWidth(r.mask);
     if (width < 8) return kErrFieldsMask;
-    const int fd = OpenDataFile(dir, r, kOpenCreate | kOpenTruncate);
+    // Only where no file is: one that is there holds another's bars, or
+    // this security's own, and is never emptied to make it.
+    const int fd = OpenDataFile(dir, r, kOpenCreate | kOpenNew);
     if (fd < 0) return fd;
     std::vector<uint8_t> header(static_cast<size_t>(width), 0);
     header[2] = 1;

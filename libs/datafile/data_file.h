@@ -21,7 +21,8 @@ int OpenDataFile(TDirectory& dir, const TSecRecord& r, int flags = 0);
 // A missing file is made anew (empty); one too short for its header counts
 // as empty and is left untouched.
 int32_t LoadRecordCount(TDirectory& dir, const TSecRecord& r, uint16_t& count, bool& repaired, bool& made_new);
-// Creates or empties the data file: one zero header record saying 0 records.
+// Makes the data file, where none is: one zero header record saying 0
+// records (-292 when a file of its name is there).
 int32_t MakeEmptyDataFile(TDirectory& dir, const TSecRecord& r);
 // Writes the count into the header record (-169 above 65500).
 int32_t WriteRecordCount(TDirectory& dir, const TSecRecord& r, uint32_t count);

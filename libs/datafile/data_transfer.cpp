@@ -13,7 +13,6 @@
 #include "libs/datafile/field_codec.h"
 #include "libs/datafile/file_cache.h"
 #include "libs/datafile/file_names.h"
-#include "libs/datafile/folder_change.h"
 #include "libs/datafile/securities.h"
 #include "libs/datafile/security_locks.h"
 
@@ -76,14 +75,10 @@ int32_t CopySecurity(KXDBSecurityHandle source, uint8_t directory, bool charts, 
     KXDBSecurityHandle dh = made_here ? added.handle : 0;
     if (!made_here && (rc = GetSecurityHandle(id, dh))) return rc;
     if (dh == source) return kErrSameSecurity;
-    // The destination is locked here (never one the caller holds) and
-    // judged as every change judges what it touches, before its data file
-    // is written over.
+    // The destination is locked here (never one the caller holds), which
+    // decides it as every change decides what it touches, before its data
+    // file is written over.
     rc = LockSecurity(dh, 128);
-    if (!rc) {
-        rc = TFolderChange(*ddir).JudgeIdentity(HandleSlot(dh), FindLockEntry(dh)->rec);
-        if (rc) UnlockSecurity(dh);
-    }
     if (rc) {
         // One this copy made goes again; one that was there stays whole.
         if (made_here) DeleteSecurity(dh, false);

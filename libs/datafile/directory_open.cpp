@@ -285,9 +285,12 @@ int32_t BuildWorkingFiles(TDirectory& dir, uint32_t options) {
         SetReadOnlyAttribute(FileName(dir, kKindMaster), true);
         if (dir.flags & kDirEMaster) SetReadOnlyAttribute(FileName(dir, kKindEMaster), true);
     }
-    // The folder opens with every other security; the entries left out are
-    // told, as damage mended is.
-    if (!read.kept.empty()) return NoteDamage(kMended, read.kept.front().file, KeptEntriesText(read.kept));
+    // The folder opens with every security the master files decide; what
+    // was decided against MASTER, and the entries left out, are told, as
+    // damage mended is.
+    std::string file;
+    const std::string text = OpenedText(read, file);
+    if (!text.empty()) return NoteDamage(kMended, file, text);
     return 0;
 }
 
@@ -718,6 +721,9 @@ int32_t LeaveDirectory(TDirectory& dir) {
     }
     DeleteWorkingFiles(dir, false);
     if (!regenerated) RestoreMasterAttributes(dir);
+    // What the master files were written with otherwise than the security
+    // file held it is told, as a folder mended at its open is.
+    if (!written.told.empty()) return NoteDamage(kMended, written.told.front().file, JoinedTold(written.told));
     return 0;
 }
 

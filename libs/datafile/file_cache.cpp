@@ -219,6 +219,7 @@ int OpenCachedFile(uint8_t directory, const std::string& path, int flags, int fi
             auto& e = C().cache[i];
             if (e.directory == directory && (e.flags & kOpenReadOnly) == (flags & kOpenReadOnly) &&
                 ::strcasecmp(e.path.c_str(), path.c_str()) == 0) {
+                if (flags & kOpenNew) return kErrFileOp;
                 TCacheEntry hit = e;
                 C().cache.erase(C().cache.begin() + static_cast<long>(i));
                 if (flags & kOpenTruncate) {
@@ -235,6 +236,7 @@ int OpenCachedFile(uint8_t directory, const std::string& path, int flags, int fi
         }
         struct stat st;
         const bool exists = ::stat(path.c_str(), &st) == 0;
+        if (exists && (flags & kOpenNew)) return kErrFileOp;
         if (!exists) {
             const int err = errno;
             if (err != ENOENT || !(flags & kOpenCreate)) return CodeFromErrno(err, kErrOpen);
@@ -257,6 +259,7 @@ int OpenCachedFile(uint8_t directory, const std::string& path, int flags, int fi
         int oflags = O_CLOEXEC | ((flags & kOpenReadOnly) ? O_RDONLY : O_RDWR);
         if (!exists && (flags & kOpenCreate)) oflags |= O_CREAT;
         if (flags & kOpenTruncate) oflags |= O_CREAT | O_TRUNC;
+        if (flags & kOpenNew) oflags = (oflags & ~O_TRUNC) | O_CREAT | O_EXCL;
         const int fd = ::open(path.c_str(), oflags, 0666);
         if (fd < 0) return CodeFromErrno(errno, kErrOpen);
         TCacheEntry e;

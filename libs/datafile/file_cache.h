@@ -15,6 +15,9 @@ namespace kxdb {
 inline constexpr int kOpenCreate = 0x01;
 inline constexpr int kOpenTruncate = 0x02;
 inline constexpr int kOpenReadOnly = 0x04;
+// Makes a new file: refused (-292) when one of the name is there, so that
+// no file is ever made over another.
+inline constexpr int kOpenNew = 0x08;
 
 int32_t StartFileCache() noexcept;   // 0 or -394 when the flush thread cannot start
 void StopFileCache() noexcept;       // stops the thread, closes every cached file

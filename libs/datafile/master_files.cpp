@@ -204,61 +204,11 @@ int32_t ReplaceWholeFiles(std::initializer_list<TWholeFile> files) {
     return 0;
 }
 
-bool KnownPeriodicity(char p) {
-    const char u = static_cast<char>(std::toupper(static_cast<unsigned char>(p)));
-    return u == 'I' || u == 'D' || u == 'W' || u == 'M';
-}
 
-// Whether a field count and a mask can describe a security's data file:
-// anything else would read its records at the wrong width.
-bool SoundFields(int fields, uint16_t mask, char periodicity) {
-    return CountBits(mask) == fields && IsStandardMask(mask, IsIntraday(periodicity));
-}
-
-// A character of a file as a message shows it.
-std::string Shown(char c) {
-    const auto u = static_cast<unsigned char>(c);
-    char text[16];
-    if (u >= 0x20 && u < 0x7F)
-        std::snprintf(text, sizeof text, "'%c'", c);
-    else
-        std::snprintf(text, sizeof text, "byte 0x%02X", u);
-    return text;
-}
 
 // "entry 7 (GOLD)": an entry of a master file as a message names it.
 std::string EntryName(size_t number, const std::string& symbol) {
     return "entry " + std::to_string(number) + (symbol.empty() ? "" : " (" + symbol + ")");
-}
-
-// What keeps a MASTER entry from listing a security: a data file, a known
-// periodicity, a field count and the record width it gives. Empty when
-// nothing does.
-std::string MasterEntryFault(const TMasterEntry& m) {
-    if (m.file_number == 0) return "names no data file";
-    if (!KnownPeriodicity(m.periodicity)) return "has periodicity " + Shown(m.periodicity);
-    if (!SoundFields(m.fields, StandardMask(m.fields, IsIntraday(m.periodicity)), m.periodicity))
-        return "has " + std::to_string(m.fields) + " fields";
-    if (m.width != 4 * m.fields)
-        return "has records of " + std::to_string(m.width) + " bytes for " + std::to_string(m.fields) + " fields";
-    return {};
-}
-
-// The same of an XMASTER entry; a composite names its operator and two
-// components (a plain security's flag gone wrong would drop it).
-std::string XMasterEntryFault(const TXMasterEntry& x) {
-    if (x.composite > 1) return "has composite flag " + std::to_string(x.composite);
-    if (x.composite)
-        if (std::string fault = CompositeFault(x.op, x.component1_file, x.component2_file); !fault.empty())
-            return fault;
-    if (x.file_number == 0 || x.file_number > 6255) return "names data file number " + std::to_string(x.file_number);
-    if (!KnownPeriodicity(x.periodicity)) return "has periodicity " + Shown(x.periodicity);
-    if (!SoundFields(CountBits(x.mask), x.mask, x.periodicity)) {
-        char text[40];
-        std::snprintf(text, sizeof text, "has fields mask 0x%04X", x.mask);
-        return text;
-    }
-    return {};
 }
 
 // The number of whole entries after a header of one entry's size, or
@@ -275,8 +225,18 @@ bool BadBuildError(int32_t rc) {
 
 }  // namespace
 
+std::string ShownCharacter(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    char text[16];
+    if (u >= 0x20 && u < 0x7F)
+        std::snprintf(text, sizeof text, "'%c'", c);
+    else
+        std::snprintf(text, sizeof text, "byte 0x%02X", u);
+    return text;
+}
+
 std::string CompositeFault(char op, uint32_t first, uint32_t second) {
-    if (op == 0 || std::strchr("+-*/", op) == nullptr) return "is a composite with operator " + Shown(op);
+    if (op == 0 || std::strchr("+-*/", op) == nullptr) return "is a composite with operator " + ShownCharacter(op);
     if (!first || !second) return "is a composite without two components";
     if (first == second) return "is a composite of data file " + std::to_string(first) + " twice";
     return {};
@@ -367,20 +327,18 @@ void SecRecordFromXMaster(const TXMasterEntry& e, uint32_t slot, TSecRecord& r) 
     if (r.file_number == 0 || (r.composite && r.component1_file == r.component2_file)) r.deleted = 1;
 }
 
-int32_t ReadMasterFiles(TDirectory& dir, std::vector<TSecRecord>& records, TMasterRead* read, bool merge) {
-    records.clear();
-    if (read) *read = TMasterRead{};
-    const bool read_only = (dir.flags & kDirReadOnly) != 0 || !read;
+int32_t ReadMasterSecurities(TDirectory& dir, TMasterFiles& out) {
+    out = TMasterFiles{};
     const std::string master_name = FileName(dir, kKindMaster);
     const std::string emaster_name = FileName(dir, kKindEMaster);
     const std::string xmaster_name = FileName(dir, kKindXMaster);
-    // A damaged master file refuses the folder (-370 for MASTER and
-    // EMASTER, -355 for XMASTER) and says which file and what is wrong.
+    // A master file damaged as a whole refuses the folder (-370 for MASTER
+    // and EMASTER, -355 for XMASTER) and says which file and what is wrong.
     auto master_damage = [&](const std::string& what) { return NoteDamage(kErrDirNotOpen, master_name, what); };
     auto emaster_damage = [&](const std::string& what) { return NoteDamage(kErrDirNotOpen, emaster_name, what); };
     std::vector<uint8_t> mbytes;
     if (!FileExists(master_name)) return 1;
-    if (int32_t rc = ReadWhole(master_name, read_only, mbytes))
+    if (int32_t rc = ReadWhole(master_name, true, mbytes))
         return BadBuildError(rc) ? rc : master_damage("it cannot be read");
     if (mbytes.size() < sizeof(TMasterHeader))
         return master_damage("it holds " + std::to_string(mbytes.size()) + " bytes, less than its header");
@@ -400,152 +358,104 @@ int32_t ReadMasterFiles(TDirectory& dir, std::vector<TSecRecord>& records, TMast
     std::vector<TMasterEntry> masters(held);
     if (held) std::memcpy(masters.data(), mbytes.data() + sizeof(TMasterEntry), masters.size() * sizeof(TMasterEntry));
     // Empty entries after the last security are no securities; an empty one
-    // among them is an entry damaged alone, kept with its followers.
+    // among them holds no copy of anything.
     auto blank = [](const TMasterEntry& m) { return !m.file_number && !m.width && !m.name[0]; };
-    auto symbol_of = [](const TMasterEntry& m) { return TrimmedField(m.symbol, 14); };
     size_t count = masters.size();
     while (count > 0 && blank(masters[count - 1])) --count;
     masters.resize(count);
-    // What keeps each entry from being read, as a message goes on after
-    // naming its file (the file's kind first); empty while it stands.
-    struct TFault {
-        int kind = 0;
-        std::string text;
-    };
-    std::vector<TFault> mfault(count);
-    // Two securities naming one data file would share its bars, and moving
-    // one's file at the last close would take the other's: the later entry
-    // is left out.
-    std::vector<size_t> named(kMaxSecurities + 256, 0);
     uint16_t highest = 0;
-    for (size_t k = 0; k < count; ++k) {
-        const TMasterEntry& m = masters[k];
-        const std::string fault = blank(m) ? std::string("is empty among securities") : MasterEntryFault(m);
-        if (!fault.empty()) {
-            mfault[k] = {kKindMaster, EntryName(k + 1, symbol_of(m)) + " " + fault};
-            continue;
-        }
-        if (const size_t first = named[m.file_number]) {
-            mfault[k] = {kKindMaster, EntryName(k + 1, symbol_of(m)) + " names data file " +
-                                          std::to_string(m.file_number) + " as entry " + std::to_string(first) +
-                                          " does"};
-            continue;
-        }
-        named[m.file_number] = k + 1;
-        highest = MaxOf<uint16_t>(highest, m.file_number);
-    }
+    for (const TMasterEntry& m : masters)
+        if (!blank(m)) highest = MaxOf<uint16_t>(highest, m.file_number);
     mh.count = static_cast<uint16_t>(count);
     mh.highest_file = highest;
+    out.master = mbytes;
+    out.master.resize((count + 1) * sizeof(TMasterEntry));
+    std::memcpy(out.master.data(), &mh, sizeof mh);
+    out.master_changed = out.master != mbytes;
 
-    // EMASTER, or zero-filled entries when it is missing.
-    std::vector<TEMasterEntry> emasters(count), eraw;
-    if (count) std::memset(emasters.data(), 0, emasters.size() * sizeof(TEMasterEntry));
-    std::vector<uint8_t> ebytes;
-    bool have_emaster = FileExists(emaster_name);
-    if (have_emaster) {
-        if (int32_t rc = ReadWhole(emaster_name, read_only, ebytes))
+    // EMASTER's entries as they stand (whole ones).
+    out.have_emaster = FileExists(emaster_name);
+    if (out.have_emaster) {
+        std::vector<uint8_t> ebytes;
+        if (int32_t rc = ReadWhole(emaster_name, true, ebytes))
             return BadBuildError(rc) ? rc : emaster_damage("it cannot be read");
-        const size_t available = ebytes.size() >= sizeof(TEMasterHeader)
-                                     ? ebytes.size() / sizeof(TEMasterEntry) - 1
-                                     : 0;
-        const size_t n = std::min(available, count);
-        if (n) std::memcpy(emasters.data(), ebytes.data() + sizeof(TEMasterEntry), n * sizeof(TEMasterEntry));
+        const size_t available =
+            ebytes.size() >= sizeof(TEMasterHeader) ? ebytes.size() / sizeof(TEMasterEntry) - 1 : 0;
+        out.emaster_read.resize(available);
+        if (available)
+            std::memcpy(out.emaster_read.data(), ebytes.data() + sizeof(TEMasterEntry),
+                        available * sizeof(TEMasterEntry));
     }
-    eraw = emasters;
+    const std::vector<TEMasterEntry>& emasters = out.emaster_read;
 
-    // Reconcile: MASTER is the truth of identity and dates; EMASTER keeps the
-    // extended fields of each security, matched even when reordered. An
-    // entry left out keeps the EMASTER entry beside it.
-    std::vector<TMasterView> mv(count), ev(count);
-    for (size_t i = 0; i < count; ++i) {
-        mv[i] = ViewOf(masters[i]);
-        ev[i] = ViewOf(emasters[i]);
-    }
-    std::vector<bool> done(count, false), made(count, false);
-    bool changed = !have_emaster;
-    for (size_t i = 0; i < count; ++i) {
-        if (!mfault[i].text.empty()) {
-            done[i] = true;
-            continue;
-        }
-        const int d = Difference(mv[i], ev[i]);
-        if (d == 0) {
-            done[i] = true;
-        } else if ((d & ~0x03) == 0) {
-            emasters[i].first_date = mv[i].first_date;
-            emasters[i].last_date = mv[i].last_date;
-            done[i] = true;
-            changed = true;
+    // The reconciliation pairs each MASTER entry with the EMASTER entry that
+    // describes its security: the one at its place when they differ in their
+    // dates at most; else, in three passes, one that agrees in periodicity,
+    // interval and field count and differs in no more identity items (symbol,
+    // name, file number) than the pass allows, found even when EMASTER lists
+    // the securities in another order. An entry still without one takes the
+    // unpaired entry at its place: both are copies of one security, damaged
+    // in one of them, which the evidence decides field by field.
+    std::vector<int> pair(count, -1);
+    std::vector<bool> used(emasters.size(), false);
+    std::vector<TMasterView> mv(count);
+    for (size_t i = 0; i < count; ++i) mv[i] = ViewOf(masters[i]);
+    for (size_t i = 0; i < count && i < emasters.size(); ++i) {
+        if (blank(masters[i])) continue;
+        if ((Difference(mv[i], ViewOf(emasters[i])) & ~0x03) == 0) {
+            pair[i] = static_cast<int>(i);
+            used[i] = true;
         }
     }
-    for (int pass = 0; pass < 3; ++pass) {
+    for (int pass = 0; pass < 3; ++pass)
         for (size_t i = 0; i < count; ++i) {
-            if (done[i]) continue;
-            for (size_t j = 0; j < count; ++j) {
-                if (done[j] && j != i) continue;
+            if (pair[i] >= 0 || blank(masters[i])) continue;
+            for (size_t j = 0; j < emasters.size(); ++j) {
+                if (used[j]) continue;
                 const int d = Difference(mv[i], ViewOf(emasters[j]));
                 if (d > 0x10 && (d & 0xF0) != 0) continue;
                 if ((d & 0xE0) != 0) continue;
                 if (IdentityCount(d) != pass) continue;
-                std::swap(emasters[i], emasters[j]);
-                TakeMasterValues(emasters[i], masters[i], mv[i]);
-                done[i] = true;
-                changed = true;
+                pair[i] = static_cast<int>(j);
+                used[j] = true;
                 break;
             }
         }
-    }
-    for (size_t i = 0; i < count; ++i) {
-        if (done[i]) continue;
-        emasters[i] = NewEMasterEntry(masters[i], mv[i]);
-        made[i] = true;
-        changed = true;
-    }
-    // A lower-case letter in MASTER marks a composite, which EMASTER must
-    // describe: without its operator and components it cannot be read, and
-    // taking it for deleted would drop a security over one bit of damage.
-    for (size_t i = 0; i < count; ++i) {
-        if (!mv[i].composite || !mfault[i].text.empty()) continue;
-        const TEMasterEntry& e = emasters[i];
-        const std::string fault = CompositeFault(e.op, e.component1_file, e.component2_file);
-        if (fault.empty()) continue;
-        if (made[i])
-            mfault[i] = {kKindMaster, EntryName(i + 1, mv[i].symbol) + " has periodicity " +
-                                          Shown(masters[i].periodicity) + " and EMASTER holds no composite for it"};
-        else
-            mfault[i] = {kKindEMaster, EntryName(i + 1, mv[i].symbol) + " " + fault};
-    }
-
-    // Convert to security records before anything is written back.
-    struct TRead {
-        bool extended;
-        size_t index;
-        TSecRecord r;
-    };
-    std::vector<TRead> all;
-    all.reserve(count);
-    for (size_t i = 0; i < count; ++i) {
-        if (!mfault[i].text.empty()) continue;
-        TRead entry{false, i, {}};
-        if (int32_t rc = SecRecordFromEMaster(emasters[i], 0, entry.r)) {
-            char mark[16];
-            std::snprintf(mark, sizeof mark, "0x%02X%02X", static_cast<uint8_t>(emasters[i].mark[1]),
-                          static_cast<uint8_t>(emasters[i].mark[0]));
-            return NoteDamage(
-                rc, emaster_name,
-                EntryName(i + 1, mv[i].symbol) + " has format mark " + mark + kNewerThanRead);
+    for (size_t i = 0; i < count && i < emasters.size(); ++i)
+        if (pair[i] < 0 && !used[i] && !blank(masters[i])) {
+            pair[i] = static_cast<int>(i);
+            used[i] = true;
         }
-        all.push_back(entry);
+    for (size_t i = 0; i < count; ++i) {
+        TMasterSecurity s;
+        s.index = i;
+        s.master = masters[i];
+        s.empty = blank(masters[i]);
+        if (pair[i] >= 0) {
+            s.paired = true;
+            s.emaster = emasters[static_cast<size_t>(pair[i])];
+            const TEMasterEntry& e = s.emaster;
+            const uint16_t mark =
+                static_cast<uint16_t>(static_cast<uint8_t>(e.mark[0]) | (static_cast<uint8_t>(e.mark[1]) << 8));
+            if (mark > 0x3636) {
+                char shown[16];
+                std::snprintf(shown, sizeof shown, "0x%02X%02X", static_cast<uint8_t>(e.mark[1]),
+                              static_cast<uint8_t>(e.mark[0]));
+                return NoteDamage(kErrNewerVersion, emaster_name,
+                                  EntryName(static_cast<size_t>(pair[i]) + 1, mv[i].symbol) + " has format mark " +
+                                      shown + kNewerThanRead);
+            }
+        }
+        out.securities.push_back(s);
     }
+    out.in_master = count;
 
-    std::vector<TXMasterEntry> xmasters;
-    std::vector<TFault> xfault;
     if (FileExists(xmaster_name)) {
         auto xmaster_damage = [&](int32_t code, const std::string& what) {
             return NoteDamage(code, xmaster_name, what);
         };
         std::vector<uint8_t> xbytes;
-        if (int32_t rc = ReadWhole(xmaster_name, read_only, xbytes))
+        if (int32_t rc = ReadWhole(xmaster_name, true, xbytes))
             return BadBuildError(rc) ? rc : xmaster_damage(kErrDirNotOpen, "it cannot be read");
         if (xbytes.size() < sizeof(TXMasterHeader))
             return xmaster_damage(kErrMasterDamaged,
@@ -574,147 +484,131 @@ int32_t ReadMasterFiles(TDirectory& dir, std::vector<TSecRecord>& records, TMast
         if (xheld > static_cast<size_t>(kMaxSecurities) - count)
             return xmaster_damage(kErrMasterDamaged,
                                   "it holds " + std::to_string(xheld) + " entries, more than a folder takes");
-        xmasters.resize(xheld);
-        xfault.resize(xheld);
         for (size_t k = 0; k < xheld; ++k) {
-            TXMasterEntry& xe = xmasters[k];
-            std::memcpy(&xe, xbytes.data() + (k + 1) * sizeof(TXMasterEntry), sizeof xe);
-            const std::string name = EntryName(k + 1, TrimmedField(xe.symbol, 14));
-            if (std::string fault = XMasterEntryFault(xe); !fault.empty()) {
-                xfault[k] = {kKindXMaster, name + " " + fault};
-                continue;
-            }
-            if (named[xe.file_number]) {
-                xfault[k] = {kKindXMaster, name + " names data file " + std::to_string(xe.file_number) +
-                                               ", as MASTER or XMASTER does before it"};
-                continue;
-            }
-            named[xe.file_number] = count + k + 1;
-            TRead entry{true, k, {}};
-            SecRecordFromXMaster(xe, 0, entry.r);
-            all.push_back(entry);
-        }
-    }
-
-    // The securities together: a composite needs its components among them
-    // (plain securities of its periodicity), whose symbols it takes, and no
-    // two securities may hold one key (plain ones are merged instead when
-    // asked). What fails is left out alone, named by its entry.
-    auto fault_of = [&](const TRead& e) -> TFault& { return e.extended ? xfault[e.index] : mfault[e.index]; };
-    auto key_text = [](const TRead& e) { return "entry " + std::to_string(e.index + 1) + " (" + SecKeyText(e.r) + ")"; };
-    auto kind_of = [](const TRead& e) { return e.extended ? kKindXMaster : kKindMaster; };
-    auto base_name = [&dir](int kind) {
-        const std::string name = FileName(dir, kind);
-        return name.substr(name.find_last_of('/') + 1);
-    };
-    auto less = [](const TIndexEntry& a, const TIndexEntry& b) { return CompareIndexKeys(a, b) < 0; };
-    std::map<TIndexEntry, size_t, decltype(less)> first(less);
-    auto judge_key = [&](size_t at) {
-        const TRead& e = all[at];
-        const auto [it, fresh] = first.emplace(KeyOf(e.r), at);
-        if (fresh) return;
-        const TRead& before = all[it->second];
-        fault_of(e) = {kind_of(e), key_text(e) + " repeats the security of " +
-                                       (kind_of(before) == kind_of(e) ? "" : base_name(kind_of(before)) + " ") +
-                                       "entry " + std::to_string(before.index + 1)};
-    };
-    for (size_t at = 0; at < all.size(); ++at)
-        if (!all[at].r.deleted && !all[at].r.composite && !merge) judge_key(at);
-    for (size_t at = 0; at < all.size(); ++at) {
-        TRead& c = all[at];
-        if (c.r.deleted || !c.r.composite) continue;
-        const uint32_t files[2] = {c.r.component1_file, c.r.component2_file};
-        for (int k = 0; k < 2 && fault_of(c).text.empty(); ++k) {
-            const TRead* component = nullptr;
-            for (const TRead& p : all)
-                if (fault_of(p).text.empty() && !p.r.deleted && !p.r.composite && p.r.file_number == files[k] &&
-                    p.r.periodicity == c.r.periodicity) {
-                    component = &p;
-                    break;
-                }
-            if (!component) {
-                // Of a MASTER entry, EMASTER holds the components.
-                fault_of(c) = {c.extended ? kKindXMaster : kKindEMaster,
-                               key_text(c) + " is a composite of data file " + std::to_string(files[k]) +
-                                   ", which no security of its periodicity has"};
-                break;
-            }
-            if (k == 0) PutField(c.r.symbol, 15, TrimmedField(component->r.symbol, 14));
-            else PutField(c.r.second_symbol, 15, TrimmedField(component->r.symbol, 14));
-        }
-        if (fault_of(c).text.empty()) judge_key(at);
-    }
-
-    // What is left out, kept as it stands for the last close.
-    std::vector<TKeptEntry> kept;
-    for (size_t i = 0; i < count; ++i) {
-        if (mfault[i].text.empty()) continue;
-        TKeptEntry k;
-        k.index = i;
-        k.master = masters[i];
-        k.emaster = eraw[i];
-        k.file_number = masters[i].file_number;
-        k.symbol = symbol_of(masters[i]);
-        k.periodicity = static_cast<char>(std::toupper(static_cast<unsigned char>(masters[i].periodicity)));
-        k.file = FileName(dir, mfault[i].kind);
-        k.fault = mfault[i].text;
-        kept.push_back(std::move(k));
-    }
-    for (size_t i = 0; i < xmasters.size(); ++i) {
-        if (xfault[i].text.empty()) continue;
-        TKeptEntry k;
-        k.extended = true;
-        k.index = i;
-        k.xmaster = xmasters[i];
-        k.file_number = xmasters[i].file_number;
-        k.symbol = TrimmedField(xmasters[i].symbol, 14);
-        k.periodicity = static_cast<char>(std::toupper(static_cast<unsigned char>(xmasters[i].periodicity)));
-        k.file = xmaster_name;
-        k.fault = xfault[i].text;
-        kept.push_back(std::move(k));
-    }
-    size_t in_master = 0;
-    for (const TRead& e : all) {
-        if (!fault_of(e).text.empty()) continue;
-        records.push_back(e.r);
-        records.back().slot = static_cast<uint32_t>(records.size());
-        if (!e.extended) ++in_master;
-        if (read) read->entry.push_back(static_cast<uint32_t>(e.index + 1));
-    }
-    if (!read) return 0;
-    read->in_master = in_master;
-    read->kept = std::move(kept);
-
-    // What the reconciliation changed is written back by the caller once
-    // the folder is taken: a refused folder keeps its master files as they
-    // are, and so do master files with an entry left out, which they keep.
-    if (!read_only && read->kept.empty()) {
-        if (changed || !have_emaster) {
-            read->emaster.assign((count + 1) * sizeof(TEMasterEntry), 0);
-            TEMasterHeader eh;
-            std::memset(&eh, 0, sizeof eh);
-            std::memcpy(&eh, &mh, sizeof mh);
-            std::memcpy(eh.text, kHeaderText, sizeof eh.text);
-            std::memcpy(read->emaster.data(), &eh, sizeof eh);
-            if (count) std::memcpy(read->emaster.data() + sizeof eh, emasters.data(), count * sizeof(TEMasterEntry));
-        }
-        if (mbytes.size() != (count + 1) * sizeof(TMasterEntry) || std::memcmp(mbytes.data(), &mh, sizeof mh) != 0) {
-            mbytes.resize((count + 1) * sizeof(TMasterEntry));
-            std::memcpy(mbytes.data(), &mh, sizeof mh);
-            read->master = std::move(mbytes);
+            TMasterSecurity s;
+            s.extended = true;
+            s.index = k;
+            std::memcpy(&s.xmaster, xbytes.data() + (k + 1) * sizeof(TXMasterEntry), sizeof s.xmaster);
+            out.securities.push_back(s);
         }
     }
     return 0;
 }
 
-std::string KeptEntriesText(const std::vector<TKeptEntry>& kept) {
-    std::string text;
-    for (size_t k = 0; k < kept.size(); ++k) {
-        if (k) text += "; " + kept[k].file.substr(kept[k].file.find_last_of('/') + 1) + ": ";
-        text += kept[k].fault;
+TEMasterEntry ReconciledEMasterEntry(const TMasterSecurity& m, const TSecRecord* decided) {
+    const TMasterView v = ViewOf(m.master);
+    TEMasterEntry e = m.paired ? m.emaster : NewEMasterEntry(m.master, v);
+    // The reconciliation takes MASTER's values (its name, dates and star
+    // among them); the facts the evidence decides, as it decided them.
+    TakeMasterValues(e, m.master, v);
+    if (!decided) return e;
+    const TSecRecord& d = *decided;
+    PutField(e.symbol, sizeof e.symbol, TrimmedField(d.symbol, 14));
+    e.periodicity = d.composite ? static_cast<char>(std::tolower(static_cast<unsigned char>(d.periodicity)))
+                                : d.periodicity;
+    e.fields = static_cast<uint8_t>(CountBits(d.mask));
+    e.mask = d.mask;
+    if (d.periodicity == 'I') e.interval = static_cast<uint16_t>(d.interval);
+    e.file_number = static_cast<uint16_t>(d.file_number);
+    e.composite = d.composite ? 1 : 0;
+    if (d.composite) {
+        PutField(e.second_symbol, sizeof e.second_symbol, TrimmedField(d.second_symbol, 14));
+        e.op = d.op;
+        e.component1_file = static_cast<uint16_t>(d.component1_file);
+        e.component2_file = static_cast<uint16_t>(d.component2_file);
     }
-    return text + (kept.size() == 1 ? "; it was left out of the folder, and the master files keep it as it is"
-                                     : "; they were left out of the folder, and the master files keep them as they are");
+    return e;
+}
+
+TKeptEntry KeptEntryOf(TDirectory& dir, const TMasterSecurity& m, const TToldItem& why) {
+    TKeptEntry k;
+    k.extended = m.extended;
+    k.index = m.index;
+    k.master = m.master;
+    k.emaster = m.emaster;
+    k.xmaster = m.xmaster;
+    if (m.extended) {
+        k.file_number = m.xmaster.file_number;
+        k.symbol = TrimmedField(m.xmaster.symbol, 14);
+        k.periodicity = static_cast<char>(std::toupper(static_cast<unsigned char>(m.xmaster.periodicity)));
+    } else {
+        k.file_number = m.master.file_number;
+        k.symbol = TrimmedField(m.master.symbol, 14);
+        k.periodicity = static_cast<char>(std::toupper(static_cast<unsigned char>(m.master.periodicity)));
+    }
+    k.file = why.file.empty() ? FileName(dir, m.extended ? kKindXMaster : kKindMaster) : why.file;
+    k.fault = why.text;
+    return k;
+}
+
+int32_t ReadMasterFiles(TDirectory& dir, std::vector<TSecRecord>& records, TMasterRead* read, bool merge) {
+    records.clear();
+    if (read) *read = TMasterRead{};
+    const bool read_only = (dir.flags & kDirReadOnly) != 0 || !read;
+    TMasterFiles files;
+    if (int32_t rc = ReadMasterSecurities(dir, files)) return rc;
+    const std::vector<TSecurityDecision> decisions = DecideSecurities(dir, &files, nullptr, merge);
+    std::vector<TEMasterEntry> written(files.in_master);
+    std::vector<TKeptEntry> kept;
+    std::vector<TToldItem> told;
+    size_t in_master = 0;
+    std::vector<uint32_t> entry;
+    for (const TSecurityDecision& d : decisions) {
+        if (d.master < 0) continue;
+        const TMasterSecurity& m = files.securities[static_cast<size_t>(d.master)];
+        if (!d.decided) {
+            kept.push_back(KeptEntryOf(dir, m, d.refused));
+            continue;
+        }
+        if (!m.extended) {
+            written[m.index] = ReconciledEMasterEntry(m, &d.rec);
+            ++in_master;
+        }
+        records.push_back(d.rec);
+        records.back().slot = static_cast<uint32_t>(records.size());
+        entry.push_back(static_cast<uint32_t>(m.index + 1));
+        told.insert(told.end(), d.told.begin(), d.told.end());
+    }
+    if (!read) return 0;
+    read->in_master = in_master;
+    read->entry = std::move(entry);
+    read->kept = std::move(kept);
+    read->told = std::move(told);
+
+    // What the reconciliation changed is written back by the caller once
+    // the folder is taken: a refused folder keeps its master files as they
+    // are, and so do master files with an entry left out, which they keep.
+    // EMASTER takes each security as decided; MASTER's entries stay until
+    // the last close writes them, its header normalized.
+    if (!read_only && read->kept.empty()) {
+        const size_t count = files.in_master;
+        bool changed = !files.have_emaster || files.emaster_read.size() != count;
+        for (size_t i = 0; i < count && !changed; ++i)
+            changed = std::memcmp(&written[i], &files.emaster_read[i], sizeof(TEMasterEntry)) != 0;
+        if (changed) {
+            read->emaster.assign((count + 1) * sizeof(TEMasterEntry), 0);
+            TEMasterHeader eh;
+            std::memset(&eh, 0, sizeof eh);
+            std::memcpy(&eh, files.master.data(), sizeof(TMasterHeader));
+            std::memcpy(eh.text, kHeaderText, sizeof eh.text);
+            std::memcpy(read->emaster.data(), &eh, sizeof eh);
+            if (count) std::memcpy(read->emaster.data() + sizeof eh, written.data(), count * sizeof(TEMasterEntry));
+        }
+        if (files.master_changed) read->master = files.master;
+    }
+    return 0;
+}
+
+std::string OpenedText(const TMasterRead& read, std::string& file) {
+    std::vector<TToldItem> items;
+    for (const TKeptEntry& k : read.kept) items.push_back({k.file, k.fault});
+    if (!items.empty())
+        items.back().text += read.kept.size() == 1
+                                 ? "; it was left out of the folder, and the master files keep it as it is"
+                                 : "; they were left out of the folder, and the master files keep them as they are";
+    items.insert(items.end(), read.told.begin(), read.told.end());
+    file = items.empty() ? std::string() : items.front().file;
+    return JoinedTold(items);
 }
 
 int32_t WriteBackMasterFiles(TDirectory& dir, const TMasterRead& rewrite) {
@@ -861,57 +755,71 @@ int32_t RegenerateMasterFiles(TDirectory& dir, TMastersWritten* written) {
         if (int32_t rc = ReadSecHeader(dir, h, false)) return rc;
         const int fd = OpenWorkingFile(dir, kKindSecurities);
         if (fd < 0) return fd;
-        // The master files are written only from a security file the next
-        // open would take as it stands: one it would mend (or refuse) is
-        // left, with the master files as they are, for that open to mend
-        // from them, so that nothing they list is lost. The caller is told.
+        // Every security of the folder is written as the folder's one rule
+        // decides it from every copy of its facts (so that a master file
+        // damaged while the folder was open is healed from the security
+        // file, and a slot damaged is written as the master files and the
+        // disk decide it); the entries of the master files of a security
+        // nothing decides stay as they are, where they are. A slot nothing
+        // decides that the master files do not hold either leaves the
+        // master files as they are, and the working files for the next
+        // open, which tells it.
         const int64_t size = FileLength(fd);
         if (size < 0) return static_cast<int32_t>(size);
         TSecFileJudgement judged;
         if (int32_t rc = JudgeSecurityFile(dir, fd, h, size, judged)) return rc;
-        if (!judged.fault.empty())
-            return NoteDamage(kErrSecMagic, FileName(dir, kKindSecurities),
-                              judged.fault + "; the master files were left as they were, for the next open to mend");
-        std::vector<TSecRecord> all(h.slots + 1);
-        if (h.slots && ReadAt(fd, 0, all.data(), all.size() * sizeof(TSecRecord)) != 0) return kErrRead;
+        std::vector<TToldItem> told;
+        for (const TSecurityDecision& d : judged.decisions) {
+            if (!d.slot) continue;
+            if (d.decided) told.insert(told.end(), d.told.begin(), d.told.end());
+            else if (d.master < 0)
+                return NoteDamage(kErrSecMagic, d.refused.file,
+                                  d.refused.text + "; the master files were left as they were, for the next open");
+            else told.push_back(d.refused);
+        }
+        // Damage of the file itself (its header, its list) is mended by
+        // writing the master files; it is told all the same.
+        if (told.empty() && !judged.fault.empty()) told.push_back({FileName(dir, kKindSecurities), judged.fault});
+        const std::vector<TSecRecord>& all = judged.records;  // slot k + 1 at index k
+        const uint32_t slots = static_cast<uint32_t>(all.size());
+        auto live = [&](uint32_t s) { return judged.sound[s - 1] && all[s - 1].in_use == 1 && !all[s - 1].deleted; };
         // Walk the list, skipping deleted slots; a live slot the links no
         // longer reach follows in slot order rather than being lost.
         // Each security keeps the slot it was read from, where a changed
         // data file number is written back, whatever its own slot field says.
         std::vector<TSecRecord> list;
-        std::vector<bool> seen(all.size(), false);
+        std::vector<bool> seen(slots + 1, false);
         auto take = [&](uint32_t s) {
-            list.push_back(all[s]);
+            list.push_back(all[s - 1]);
             list.back().slot = s;
         };
-        for (uint32_t s = h.first; s >= 1 && s <= h.slots && !seen[s]; s = all[s].next) {
+        // (Links that do not run once through every slot give no order: the
+        // slots' own order stands, as the next open would link them.)
+        for (uint32_t s = judged.list_sound ? h.first : 0; s >= 1 && s <= slots && !seen[s]; s = all[s - 1].next) {
             seen[s] = true;
-            if (!all[s].deleted && all[s].in_use) take(s);
+            if (live(s)) take(s);
         }
-        for (uint32_t s = 1; s <= h.slots; ++s)
-            if (!seen[s] && !all[s].deleted && all[s].in_use) take(s);
+        for (uint32_t s = 1; s <= slots; ++s)
+            if (!seen[s] && live(s)) take(s);
         const size_t n = list.size();
-        // The entries the master files hold that an open leaves out are kept
-        // as they are, where they are (unless the security file holds the
-        // security, as it does one merged into another of its key), and no
-        // other security takes their data file numbers.
+        // The entries kept: of a security whose slot nothing decides, and of
+        // one no slot holds that the master files do not decide either (left
+        // out when the folder was opened); one they decide that no slot
+        // holds was deleted while the folder was open.
         std::vector<TKeptEntry> kept;
-        {
-            std::vector<TSecRecord> listed;
-            TMasterRead read;
-            if (ReadMasterFiles(dir, listed, &read) == 0) {
-                for (TKeptEntry& k : read.kept) {
-                    bool held = false;
-                    for (uint32_t s = 1; s <= h.slots && !held; ++s)
-                        held = all[s].in_use && all[s].file_number == k.file_number &&
-                               all[s].periodicity == k.periodicity && TrimmedField(all[s].symbol, 14) == k.symbol;
-                    if (!held) kept.push_back(std::move(k));
-                }
-            } else {
-                // Master files no open could read are written afresh from
-                // the security file, as ever; their damage is not this close's.
-                ForgetFailedFile();
+        if (const TMasterFiles* masters = CurrentMasterFiles(dir)) {
+            std::vector<bool> decided_alone(masters->securities.size(), true);
+            for (const TSecurityDecision& d : DecideSecurities(dir, masters, nullptr))
+                if (d.master >= 0 && !d.decided) decided_alone[static_cast<size_t>(d.master)] = false;
+            for (const TSecurityDecision& d : judged.decisions) {
+                if (d.master < 0) continue;
+                const TMasterSecurity& m = masters->securities[static_cast<size_t>(d.master)];
+                if (d.slot && !d.decided) kept.push_back(KeptEntryOf(dir, m, d.refused));
+                if (!d.slot && !decided_alone[static_cast<size_t>(d.master)]) kept.push_back(KeptEntryOf(dir, m, {}));
             }
+            std::sort(kept.begin(), kept.end(), [](const TKeptEntry& a, const TKeptEntry& b) {
+                return a.extended != b.extended ? !a.extended : a.index < b.index;
+            });
         }
         size_t kept_in_master = 0;
         for (const TKeptEntry& k : kept) kept_in_master += k.extended ? 0 : 1;
@@ -922,9 +830,13 @@ int32_t RegenerateMasterFiles(TDirectory& dir, TMastersWritten* written) {
             if (r.file_number < used.size()) used.set(r.file_number);
         for (const TKeptEntry& k : kept)
             if (k.file_number < used.size()) used.set(k.file_number);
-        auto lowest_free = [&used](uint32_t from, uint32_t to) -> uint32_t {
+        // A number is free for a moved data file when nothing names it and
+        // no file has it: a file that is there is never moved over.
+        auto lowest_free = [&used, &dir](uint32_t from, uint32_t to) -> uint32_t {
             for (uint32_t k = from; k <= to; ++k)
-                if (!used.test(k)) return k;
+                if (!used.test(k) && !FileExists(DataFileName(dir, k)) &&
+                    !FileExists(DataFileName(dir, k, kKindFieldText)))
+                    return k;
             return 0;
         };
         bool renumbered = false;
@@ -1030,7 +942,11 @@ int32_t RegenerateMasterFiles(TDirectory& dir, TMastersWritten* written) {
         xh.next_file = xhighest + 1;
         std::memcpy(xh.text, kHeaderText, sizeof xh.text);
         std::memcpy(xout.data(), &xh, sizeof xh);
-        if (written) *written = {!xs.empty(), kept.size()};
+        if (written) {
+            written->xmaster_used = !xs.empty();
+            written->kept = kept.size();
+            written->told = told;
+        }
 
         const std::string master = FileName(dir, kKindMaster), emaster = FileName(dir, kKindEMaster),
                           xmaster = FileName(dir, kKindXMaster);

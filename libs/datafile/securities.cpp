@@ -18,6 +18,7 @@
 #include "libs/datafile/file_cache.h"
 #include "libs/datafile/file_names.h"
 #include "libs/datafile/folder_change.h"
+#include "libs/datafile/folder_evidence.h"
 #include "libs/datafile/security_file.h"
 #include "libs/datafile/security_locks.h"
 #include "libs/datafile/symbol_index.h"
@@ -46,15 +47,19 @@ std::string NormalizeSymbol(const char* text, size_t width) {
     return s;
 }
 
-// The record to report: the caller's locked copy (its pending changes) with
-// the link part from the file.
+// The record to report: the caller's locked copy (its pending changes, the
+// security as its lock decided it) with the link part from the file; else
+// the slot as the folder's one rule decides it, so that a slot damaged
+// while the folder is open is listed as what it is, never under another's
+// key.
 int32_t CurrentRecord(TDirectory& dir, uint32_t slot, TSecRecord& r, bool check = true) {
     if (int32_t rc = ReadSecRecord(dir, slot, r, check)) return rc;
     for (bool composite : {false, true})
         if (TLockEntry* e = FindLockEntry(MakeHandle(dir.number, slot, composite))) {
             std::memcpy(&r, &e->rec, kSecLinkOffset);
-            break;
+            return 0;
         }
+    DecidedView(dir, slot, r);
     return 0;
 }
 
@@ -427,8 +432,13 @@ int32_t GetSecurityHandles(uint8_t directory, KXDBSecurityHandle start, int32_t 
     if (int32_t rc = ReadAllSlots(*dir, fd, h, all, &fault)) return rc;
     const uint32_t slots = static_cast<uint32_t>(all.size() - 1);
     auto live = [&all](uint32_t s) { return !all[s].deleted && all[s].in_use; };
+    // Each handle names its security as the folder's one rule decides it (a
+    // composite's handle has the composite bit, whatever its slot's flag).
     auto add = [&](uint32_t s) {
-        if (count < maximum) out[count++] = MakeHandle(dir->number, s, all[s].composite != 0);
+        if (count >= maximum) return;
+        TSecRecord r = all[s];
+        DecidedView(*dir, s, r);
+        out[count++] = MakeHandle(dir->number, s, r.composite != 0);
     };
     // Along the list, each step as the walk's, from the start handle on.
     std::vector<bool> met(slots + 1, false);
@@ -485,20 +495,22 @@ int32_t AddSecurity(uint8_t directory, KXDBSecurityInfo& info, KXDBSecurityHandl
     const int fd = OpenWorkingFile(*dir, kKindSecurities);
     if (fd < 0) return release(fd);
     TSlotRecords all(fd, h.slots);
-    // File number.
+    // File number: the header's next one when it is free, else the lowest
+    // free one. Free is a number no data file has and nothing names: no
+    // slot, and no entry of the master files, listed, left out or kept (a
+    // security the master files keep owns its data file as much as a listed
+    // one does). A header's number is only a hint: damaged, or counted from
+    // the live slots alone after a killed program, it may name another's.
+    if (!all.LoadAll()) return release(kErrRead);
+    std::vector<TSecRecord> slots(h.slots);
+    for (uint32_t s = 1; s <= h.slots; ++s) slots[s - 1] = all[s];
     uint32_t file_number = 0;
-    if (h.next_file >= 1 && h.next_file <= static_cast<uint32_t>(kMaxSecurities)) {
+    if (h.next_file >= 1 && h.next_file <= static_cast<uint32_t>(kMaxSecurities) &&
+        DataFileNumberFree(*dir, h.next_file, slots))
         file_number = h.next_file;
-    } else {
-        if (!all.LoadAll()) return release(kErrRead);
-        std::vector<bool> used(kMaxSecurities + 1, false);
-        for (uint32_t s = 1; s <= h.slots; ++s)
-            if (!all[s].deleted && all[s].file_number <= static_cast<uint32_t>(kMaxSecurities))
-                used[all[s].file_number] = true;
-        for (uint32_t k = 1; k <= static_cast<uint32_t>(kMaxSecurities) && !file_number; ++k)
-            if (!used[k]) file_number = k;
-        if (!file_number) return release(kErrDirectoryFull);
-    }
+    for (uint32_t k = 1; k <= static_cast<uint32_t>(kMaxSecurities) && !file_number; ++k)
+        if (DataFileNumberFree(*dir, k, slots)) file_number = k;
+    if (!file_number) return release(kErrDirectoryFull);
     // Slot: a new one at the end, else the first deleted one.
     uint32_t slot = 0;
     bool reuse = false;
@@ -529,19 +541,39 @@ int32_t AddSecurity(uint8_t directory, KXDBSecurityInfo& info, KXDBSecurityHandl
             if (LookupSlot(*dir, key, cs[k]) != 0) return release(k == 0 ? kErrFirstMissing : kErrSecondMissing);
         }
         if (cs[0] == cs[1]) return release(kErrSameComponents);
-        for (uint32_t c : cs)
-            if (int32_t rc = change.Take(MakeHandle(dir->number, c, false), 16)) return release(rc);
+        // Each component as its lock decided it: its data file and fields.
+        const TSecRecord* parts[2] = {nullptr, nullptr};
+        for (int k = 0; k < 2; ++k) {
+            const KXDBSecurityHandle c = MakeHandle(dir->number, cs[k], false);
+            if (int32_t rc = change.Take(c, 16)) return release(rc);
+            parts[k] = &FindLockEntry(c)->rec;
+        }
         r.component1_slot = cs[0];
         r.component2_slot = cs[1];
-        r.component1_file = all[cs[0]].file_number;
-        r.component2_file = all[cs[1]].file_number;
-        r.first_date = all[cs[0]].first_date;
-        r.last_date = all[cs[0]].last_date;
-        r.mask = all[cs[0]].mask & all[cs[1]].mask;
+        r.component1_file = parts[0]->file_number;
+        r.component2_file = parts[1]->file_number;
+        r.first_date = parts[0]->first_date;
+        r.last_date = parts[0]->last_date;
+        r.mask = parts[0]->mask & parts[1]->mask;
     }
     if (int32_t rc = CheckRecord(r)) return release(rc);
     if (FindLockEntry(handle)) return release(kErrExists);
-    if (int32_t rc = InsertIndexKey(*dir, KeyOf(r))) return release(rc);
+    // The key of a security the master files keep (one nothing decides)
+    // is taken: the last close writes that entry back beside this one.
+    if (KeyKeptInMasters(*dir, r)) return release(kErrExists);
+    // The data file first, where no file is: a failed add leaves nothing of
+    // it behind, and no file is ever made over another.
+    const std::string data_file = DataFileName(*dir, file_number);
+    if (!r.composite)
+        if (int32_t rc = MakeEmptyDataFile(*dir, r)) return release(rc);
+    auto fail = [&](int32_t rc) {
+        if (!r.composite) {
+            CloseCached(3, dir->number, -1, static_cast<int>(file_number));
+            DeleteFile(data_file);
+        }
+        return release(rc);
+    };
+    if (int32_t rc = InsertIndexKey(*dir, KeyOf(r))) return fail(rc);
     // Link into the list: the neighbours' links change in memory first, the new
     // record is written, and only then the neighbours, so a failed write of the
     // new record leaves the list as it was.
@@ -583,27 +615,24 @@ int32_t AddSecurity(uint8_t directory, KXDBSecurityInfo& info, KXDBSecurityHandl
     }
     if (!all.ok()) {
         RemoveIndexKey(*dir, KeyOf(r));
-        return release(kErrRead);
+        return fail(kErrRead);
     }
     if (int32_t rc = WriteSecRecord(*dir, slot, r, kSecWhole, false)) {
         RemoveIndexKey(*dir, KeyOf(r));
-        return release(rc);
+        return fail(rc);
     }
     for (uint32_t t : touched)
         if (int32_t rc = WriteSecRecord(*dir, t, all[t], kSecLinks)) {
             RemoveIndexKey(*dir, KeyOf(r));
-            return release(rc);
+            return fail(rc);
         }
     if (!reuse) ++h.slots;
     ++h.live;
-    if (file_number == h.next_file) ++h.next_file;
+    if (file_number >= h.next_file) h.next_file = file_number + 1;
     h.needed_version = MaxOf<uint16_t>(h.needed_version, RequiredVersion(r, h.live));
     if (int32_t rc = WriteSecHeader(*dir, h)) return rc;
     MarkNewSecurityLocked(*dir, slot);
-    if (!r.composite) {
-        MakeEmptyDataFile(*dir, r);
-        if (dir->flags & kDirFieldFiles) WriteFieldText(*dir, r);
-    }
+    if (!r.composite && (dir->flags & kDirFieldFiles)) WriteFieldText(*dir, r);
     TLockEntry* e = nullptr;
     if (AddLockEntry(*dir, handle, r, e) == 0) UnlockSecurity(handle);
     InfoFromRecord(r, dir->number, slot, info);

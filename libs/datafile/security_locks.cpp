@@ -11,7 +11,7 @@
 #include "libs/datafile/error_codes.h"
 #include "libs/datafile/file_cache.h"
 #include "libs/datafile/file_names.h"
-#include "libs/datafile/folder_change.h"
+#include "libs/datafile/folder_evidence.h"
 #include "libs/datafile/security_check.h"
 #include "libs/datafile/security_file.h"
 #include "libs/datafile/working_header.h"
@@ -98,8 +98,9 @@ int32_t CheckComponents(TDirectory& dir, uint32_t slot, const TSecRecord& c) {
         const uint32_t at = FieldOf<uint32_t>(side == 0, c.component1_slot, c.component2_slot);
         const uint32_t file = FieldOf<uint32_t>(side == 0, c.component1_file, c.component2_file);
         TSecRecord p;
-        if (ReadSecRecord(dir, at, p) == 0 && p.in_use && !p.deleted && !p.composite && p.file_number == file &&
-            p.periodicity == c.periodicity)
+        const bool read = ReadSecRecord(dir, at, p) == 0;
+        if (read) DecidedView(dir, at, p);  // the component as the folder's one rule decides it
+        if (read && p.in_use && !p.deleted && !p.composite && p.file_number == file && p.periodicity == c.periodicity)
             continue;
         return NoteDamage(kErrSecMagic, FileName(dir, kKindSecurities),
                           SlotText(slot, c) + " has slot " + std::to_string(at) +
@@ -112,16 +113,20 @@ int32_t CheckComponents(TDirectory& dir, uint32_t slot, const TSecRecord& c) {
 int32_t LoadSecurity(TDirectory& dir, TLockEntry& e) {
     if (int32_t rc = ReadSecRecord(dir, HandleSlot(e.handle), e.rec)) return rc;
     if (e.rec.deleted || !e.rec.in_use) return kErrNotFound;
-    // A record damaged while the folder is held is told, never read on
-    // another security's data file; a damaged composite may still be
-    // deleted, and a plain security whose data file is gone too.
-    if (!(e.rec.composite && e.type == 127))
-        if (int32_t rc = CheckHeldSecurity(dir, HandleSlot(e.handle), e.rec, e.type < 127)) return rc;
-    // A data file that is not there is made anew below; not under a number
-    // damaged away from the one the master files give the security, whose
-    // file is there: that is told, and nothing is made.
-    if (!e.rec.composite && !FileExists(DataFileName(dir, e.rec.file_number)))
-        if (int32_t rc = TFolderChange(dir).JudgeIdentity(HandleSlot(e.handle), e.rec)) return rc;
+    // The security as the folder's one rule decides it from every copy of
+    // its facts: a record damaged while the folder is open is read on the
+    // data file, at the width, the other copies decide, never on another
+    // security's; one nothing decides is told. A damaged composite may
+    // still be deleted (locked alone, at 127).
+    if (!(e.rec.composite && e.type == 127)) {
+        if (int32_t rc = CheckHeldSecurity(dir, HandleSlot(e.handle), e.rec)) return rc;
+    } else {
+        // Locked alone to be deleted: taken as decided when the copies
+        // decide it (its chains are found by what it is), as it stands else.
+        TSecRecord decided = e.rec;
+        if (CheckHeldSecurity(dir, HandleSlot(e.handle), decided) == 0) e.rec = decided;
+        ForgetFailedFile();
+    }
     if (e.rec.composite) {
         // Locked to be deleted (127), its components are not read.
         if (e.type != 127)

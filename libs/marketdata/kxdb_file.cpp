@@ -99,6 +99,7 @@ int32_t KXDBFile::OpenFolder(std::string_view folder) {
 }
 
 void KXDBFile::NoteOnTheWay(const std::string& text) {
+    if (OpenNotice().find(text) != std::string::npos) return;  // met again by a second walk
     SetOpenNotice(OpenNotice().empty() ? text : OpenNotice() + "; " + text);
 }
 
@@ -152,6 +153,9 @@ bool KXDBFile::Enumerate(const std::string* sought) {
     bool stored_before = false;
     KXDBSecurityInfo meant{};
     auto take = [&](const KXDBSecurityInfo& info) {
+        // A security an open tried already (refused), sought again under
+        // its name: another of the name may be the one the user reads.
+        if (sought && passed_.count(KXDBSecurityHandle{info.handle})) return false;
         const std::string item = ItemName(info);
         if (!sought) {
             const std::string period = item.substr(item.rfind(' '));
@@ -223,6 +227,7 @@ int32_t KXDBFile::Open(std::string_view folder, std::string_view name) {
     const std::string sought(name);
     // A folder the library refuses is told with its reason and the file it names.
     if (OpenFolder(folder) != 0) return MKT_ERR_NOT_FOUND;
+    passed_.clear();
     if (!Enumerate(&sought)) {
         // Told by the security sought and the folder, never as a file of the
         // folder: an item name names no file.
@@ -233,25 +238,42 @@ int32_t KXDBFile::Open(std::string_view folder, std::string_view name) {
                                                     ShownItemName(sought) + "\"");
         return MKT_ERR_NOT_FOUND;
     }
-    // A security that cannot be locked for reading is not read.
-    if (const int32_t locked = KXDB1_LockSecurity(info_.handle, KXDB_LOCK_READ); locked != 0) {
-        // The library names the file it could not open, lock or read.
-        char failed[1024];
-        if (KXDB2_GetLastFailedFile(failed, sizeof failed) > 0) NoteUnopenedFile(failed);
-        // A security another program holds is neither missing nor damaged:
-        // the library says who holds it. Damage it found (a composite whose
-        // component slot holds another security) names the file and what is
-        // wrong there.
-        if (locked == kLockedByOther) {
-            char text[1024] = {};
-            KXDB1_GetErrorMessage(locked, text, sizeof text - 1);
-            SetOpenFailureText(text);
-        } else if (const std::string damage = LibraryDamage(locked); !damage.empty()) {
-            SetOpenFailureText(damage);
+    // A security that cannot be locked for reading is not read. One the
+    // library refuses as damaged may share its name with another, the one
+    // the user reads (a slot another program's damage left under an intact
+    // security's name): that one is tried too, and the first refusal told
+    // only when none of the name can be read.
+    std::string unopened, refusal;
+    for (bool first = true;; first = false) {
+        const int32_t locked = KXDB1_LockSecurity(info_.handle, KXDB_LOCK_READ);
+        if (locked == 0) break;
+        if (first) {
+            // The library names the file it could not open, lock or read.
+            char failed[1024];
+            if (KXDB2_GetLastFailedFile(failed, sizeof failed) > 0) unopened = failed;
+            // A security another program holds is neither missing nor
+            // damaged: the library says who holds it. Damage it found (a
+            // composite whose component slot holds another security) names
+            // the file and what is wrong there.
+            if (locked == kLockedByOther) {
+                char text[1024] = {};
+                KXDB1_GetErrorMessage(locked, text, sizeof text - 1);
+                refusal = text;
+            } else {
+                refusal = LibraryDamage(locked);
+            }
         }
-        return MKT_ERR_OPEN;
+        passed_.insert(KXDBSecurityHandle{info_.handle});
+        if (locked == kLockedByOther || !Enumerate(&sought)) {
+            if (!unopened.empty()) NoteUnopenedFile(unopened);
+            if (!refusal.empty()) SetOpenFailureText(refusal);
+            return MKT_ERR_OPEN;
+        }
     }
     opened_ = true;
+    // The security as its lock took it: a record another program's damage
+    // left is read as the library decided it (its fields among them).
+    KXDB1_GetSecurityInfo(info_.handle, &info_);
     // The item name as the user reads it: a composite's begins with its first symbol.
     jy_ = StartsWithNoCase(ShownName(info_), "jy");
     // Damage is told at the file that holds it, not at the folder and item.

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace mkt {
@@ -85,6 +86,7 @@ private:
     std::string folder_;  // as the library opened it
     std::string damage_;  // of the folder's list, met by the last Enumerate
     bool not_indexed_ = false;  // the last Enumerate found nothing to index
+    std::unordered_set<KXDBSecurityHandle> passed_;  // refused by the open's lock: sought no more
 };
 
 }  // namespace mkt

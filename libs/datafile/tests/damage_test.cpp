@@ -528,33 +528,23 @@ std::vector<EMasterRow> CompositeEMaster(uint16_t first = 1, uint16_t second = 2
             {3, 5, "S1", 'd', 20050103, 20050107, true, "S2", op, first, second}};
 }
 
-// One entry of MASTER, EMASTER or XMASTER damaged alone (empty among the
-// securities, a periodicity no security has, a letter that makes a security
-// look like a composite without its components, a composite that loses a
-// component, a key or a data file another entry holds): the folder opens
-// with every other security, tells which file and entry and what is wrong,
-// and the last close leaves that entry's bytes in the master files, so that
-// the next open finds and tells it again.
+// One entry of MASTER, EMASTER or XMASTER damaged alone where nothing else
+// decides its security (empty among the securities, a composite that loses a
+// component, a key that two entries of one copy each hold, so that nothing
+// tells which of them has it): the folder opens with every other security,
+// tells which file and entry and what is wrong, and the last close leaves
+// those entries' bytes in the master files, so that the next open finds and
+// tells them again.
 TEST_F(Damage, AnEntryDamagedAloneIsLeftOutToldAndKept) {
     Bytes hole = MasterFile(Rows(4));
     std::fill(hole.begin() + 3 * kMasterRec, hole.begin() + 4 * kMasterRec, 0);
-    Bytes quarterly = MasterFile(Rows(3));
-    quarterly[2 * kMasterRec + 33] = 'Q';
-    Bytes lower = MasterFile(Rows(3));
-    lower[2 * kMasterRec + 33] = 'd';  // S2's periodicity, one bit away from 'D'
     std::vector<MasterRow> repeated = Rows(4);
     repeated[2].symbol = "S1";  // entry 3 repeats S1 D
-    std::vector<MasterRow> shared = Rows(4);
-    shared[3].file = 2;  // entry 4 names S2's data file
     Bytes x = XMasterFile({{256, "X256"}, {257, "X257"}, {258, "X258"}});
     // X258 a composite of X256 twice.
     x[3 * kXMasterRec + 140] = 1;
     x[3 * kXMasterRec + 87] = '/';
     std::memcpy(&x[3 * kXMasterRec + 96], "\x00\x01\x00\x00\x00\x01\x00\x00", 8);
-    const Bytes four = EMasterFile({{1, 5, "S1", 'D', 20050103, 20050107}, {2, 5, "S2", 'D', 20050103, 20050107},
-                                    {3, 5, "S3", 'D', 20050103, 20050107}, {4, 5, "S4", 'D', 20050103, 20050107}});
-    const Bytes three = EMasterFile({{1, 5, "S1", 'D', 20050103, 20050107}, {2, 5, "S2", 'D', 20050103, 20050107},
-                                     {3, 5, "S3", 'D', 20050103, 20050107}});
     using Symbols = std::vector<std::string>;
     struct Case {
         const char* what;
@@ -563,16 +553,11 @@ TEST_F(Damage, AnEntryDamagedAloneIsLeftOutToldAndKept) {
         size_t entry;       // the entry left out, from 1, of MASTER (with EMASTER) or XMASTER
         const char* fault;  // the message, before what became of the entry
         Symbols listed;
+        bool several = false;  // more than this entry left out
     };
     const Case cases[] = {
         {"an empty entry among securities", hole, {}, {}, "MASTER", 3, "MASTER: entry 3 is empty among securities",
          {"S1", "S2", "S4"}},
-        {"a periodicity no security has", quarterly, three, {}, "MASTER", 2, "MASTER: entry 2 (S2) has periodicity 'Q'",
-         {"S1", "S3"}},
-        {"a plain security's letter in lower case, EMASTER missing", lower, {}, {}, "MASTER", 2,
-         "MASTER: entry 2 (S2) has periodicity 'd' and EMASTER holds no composite for it", {"S1", "S3"}},
-        {"a plain security's letter in lower case", lower, three, {}, "MASTER", 2,
-         "MASTER: entry 2 (S2) has periodicity 'd' and EMASTER holds no composite for it", {"S1", "S3"}},
         {"a composite of no components", MasterFile(kCompositeMaster), EMasterFile(CompositeEMaster(0, 0)), {},
          "EMASTER", 3, "EMASTER: entry 3 (S1) is a composite without two components", {"S1", "S2"}},
         {"a composite of one component twice", MasterFile(kCompositeMaster), EMasterFile(CompositeEMaster(2, 2)),
@@ -587,13 +572,10 @@ TEST_F(Damage, AnEntryDamagedAloneIsLeftOutToldAndKept) {
         {"an XMASTER composite of one component twice", MasterFile(Rows(3)), {}, x, "XMASTER", 3,
          "XMASTER: entry 3 (X258) is a composite of data file 256 twice", {"S1", "S2", "S3", "X256", "X257"}},
         {"a key an earlier entry holds, EMASTER missing", MasterFile(repeated), {}, {}, "MASTER", 3,
-         "MASTER: entry 3 (S1 D) repeats the security of entry 1", {"S1", "S2", "S4"}},
-        {"a key an earlier entry holds", MasterFile(repeated), four, {}, "MASTER", 3,
-         "MASTER: entry 3 (S1 D) repeats the security of entry 1", {"S1", "S2", "S4"}},
-        {"a data file an earlier entry names", MasterFile(shared), four, {}, "MASTER", 4,
-         "MASTER: entry 4 (S4) names data file 2 as entry 2 does", {"S1", "S2", "S3"}},
+         "MASTER: entry 1 (S1 D) holds the key of entry 3 (S1) too, and nothing tells which of them has it; MASTER: "
+         "entry 3 (S1 D) holds the key of entry 1 (S1) too, and nothing tells which of them has it",
+         {"S2", "S4"}, true},
     };
-    const std::string kept = "; it was left out of the folder, and the master files keep it as it is.";
     // The bytes of the entry left out: of MASTER and EMASTER (when there),
     // or of XMASTER.
     auto entry_bytes = [](const Files& files, const std::string& name, size_t entry, size_t width) {
@@ -616,6 +598,9 @@ TEST_F(Damage, AnEntryDamagedAloneIsLeftOutToldAndKept) {
                                         : entry_bytes(before, "MASTER", c.entry, kMasterRec);
         const Bytes left_out_extended = entry_bytes(before, "EMASTER", c.entry, kEMasterRec);
         ASSERT_FALSE(left_out.empty());
+        const std::string kept =
+            c.several ? "; they were left out of the folder, and the master files keep them as they are."
+                      : "; it was left out of the folder, and the master files keep it as it is.";
         const Outcome o = OpenListReadClose(dir_);
         EXPECT_EQ(2, o.open_rc);
         EXPECT_EQ(c.fault + kept, o.message);
@@ -1611,7 +1596,9 @@ TEST_P(DamageWalk, EveryDamageEndsInBarsOrARefusal) {
             }
             EXPECT_EQ(SecuritiesKept(Securities(whole_masters)), SecuritiesKept(r.after));
         } else {
-            EXPECT_EQ(r.before, r.after);
+            // As they listed them, or healed: the other copies decided the
+            // damaged entry's security, which the last close wrote whole.
+            EXPECT_TRUE(r.after == r.before || r.after == Securities(whole_masters));
         }
         // An entry of a master file damaged while the folder is closed
         // leaves the others standing: the folder opens with every other
@@ -1729,6 +1716,78 @@ std::vector<TPrices> PricesOf(const fs::path& dir, int times) {
 
 TPrices PricesOf(const fs::path& dir) { return PricesOf(dir, 1).front(); }
 
+// One entry of MASTER damaged alone where the EMASTER entry beside it, or
+// the data file on disk, still holds the truth (a periodicity no security
+// has, a plain security's letter in lower case, a key or a data file another
+// entry holds): the copies decide its security, never the order of the
+// entries. The folder opens with every security on its own data file, tells
+// what MASTER holds and what decided it, and the last close heals MASTER's
+// entry, so that the next open finds the folder whole.
+TEST_F(Damage, AnEntryTheOtherCopiesDecideIsMendedAndHealed) {
+    Bytes quarterly = MasterFile(Rows(3));
+    quarterly[2 * kMasterRec + 33] = 'Q';
+    Bytes lower = MasterFile(Rows(3));
+    lower[2 * kMasterRec + 33] = 'd';  // S2's periodicity, one bit away from 'D'
+    std::vector<MasterRow> repeated = Rows(4);
+    repeated[2].symbol = "S1";  // entry 3 repeats S1 D
+    std::vector<MasterRow> shared = Rows(4);
+    shared[3].file = 2;  // entry 4 names S2's data file
+    std::vector<EMasterRow> four, three;
+    for (int k = 1; k <= 4; ++k) {
+        const std::string symbol = "S" + std::to_string(k);
+        four.push_back({static_cast<uint16_t>(k), 5, symbol, 'D', 20050103, 20050107});
+        if (k <= 3) three.push_back(four.back());
+    }
+    struct Case {
+        const char* what;
+        Bytes master, emaster, whole;
+        size_t entry;       // the entry damaged, from 1
+        const char* told;   // the open's message
+    };
+    const Case cases[] = {
+        {"a periodicity no security has", quarterly, EMasterFile(three), MasterFile(Rows(3)), 2,
+         "MASTER: entry 2 (S2) has periodicity 'Q'; EMASTER gives it periodicity 'D'."},
+        {"a plain security's letter in lower case, EMASTER missing", lower, {}, MasterFile(Rows(3)), 2,
+         "MASTER: entry 2 (S2) has periodicity 'd' and EMASTER holds no composite for it; its data file 2 makes it "
+         "a plain security."},
+        {"a plain security's letter in lower case", lower, EMasterFile(three), MasterFile(Rows(3)), 2,
+         "MASTER: entry 2 (S2) has periodicity 'd' and EMASTER holds no composite for it; EMASTER makes it a plain "
+         "security."},
+        {"a key an earlier entry holds", MasterFile(repeated), EMasterFile(four), MasterFile(Rows(4)), 3,
+         "MASTER: entry 3 (S1) has symbol S1, which entry 1 (S1) has; EMASTER gives it symbol S3."},
+        {"a data file an earlier entry names", MasterFile(shared), EMasterFile(four), MasterFile(Rows(4)), 4,
+         "MASTER: entry 4 (S4) names data file 2, which entry 2 (S2) names; EMASTER gives it data file 4."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Restore(dir_, {});
+        WriteAll(dir_ / "MASTER", c.master);
+        if (!c.emaster.empty()) WriteAll(dir_ / "EMASTER", c.emaster);
+        const size_t count = c.whole.size() / kMasterRec - 1;
+        for (size_t k = 1; k <= count; ++k)
+            WriteAll(dir_ / ("F" + std::to_string(k) + ".DAT"), CloseDataFile({{20050103, 10.0f * k}}));
+        const Outcome o = OpenListReadClose(dir_);
+        EXPECT_EQ(2, o.open_rc);
+        EXPECT_EQ(c.told, o.message);
+        EXPECT_EQ((dir_ / "MASTER").string(), o.file);
+        EXPECT_EQ(Symbols(static_cast<int>(count)), o.symbols);
+        EXPECT_EQ(std::vector<std::string>{}, o.refused);
+        EXPECT_EQ(count, o.bars) << "each on its own data file";
+        EXPECT_EQ(0, o.close_rc);
+        const Bytes healed = ReadAll(dir_ / "MASTER");
+        ASSERT_EQ(c.whole.size(), healed.size());
+        const auto at = static_cast<std::ptrdiff_t>(c.entry * kMasterRec);
+        EXPECT_EQ(Bytes(c.whole.begin() + at, c.whole.begin() + at + kMasterRec),
+                  Bytes(healed.begin() + at, healed.begin() + at + kMasterRec))
+            << "MASTER's entry healed";
+        const TPrices again = PricesOf(dir_);
+        EXPECT_EQ(0, again.open_rc) << again.message;
+        std::vector<std::string> own;
+        for (size_t k = 1; k <= count; ++k) own.push_back("S" + std::to_string(k) + ": " + std::to_string(10 * k));
+        EXPECT_EQ(own, again.securities);
+    }
+}
+
 class HeldDamage : public Damage {
 protected:
     // The folder of ten securities once opened and closed through the
@@ -1759,6 +1818,19 @@ protected:
         EXPECT_EQ(0, again.open_rc) << again.message;
         EXPECT_EQ(prices_, Sorted(again.securities));
     }
+    // After damage while a second program held the folder, and its last
+    // close: the close told the damage and wrote the master files as the
+    // copies decide them, byte for byte those of the whole folder, and left
+    // no working files; the next program finds the folder whole, every
+    // security on its own prices.
+    void ExpectHealedWhole(THolder& holder, const Files& masters) {
+        EXPECT_FALSE(holder.Release()) << "the holder's close tells the damage it mended";
+        EXPECT_TRUE(Masters(dir_) == masters) << "the master files differ from the whole folder's";
+        EXPECT_FALSE(HasWorkingFiles(dir_));
+        const TPrices again = PricesOf(dir_);
+        EXPECT_EQ(0, again.open_rc) << again.message;
+        EXPECT_EQ(prices_, Sorted(again.securities));
+    }
     bool spread_ = false;  // the folder holds the composite AAA - BBB too
     std::vector<std::string> prices_;
     Files closed_;
@@ -1768,30 +1840,30 @@ protected:
 // folder: the header's count of slots lowered (the securities after it
 // would leave the master files), a plain security's data file number made
 // another's, 0 or one no security has, a composite's component file made
-// one no security has. While held, the open is refused or the damaged
-// security's lock is, naming the security file, and no security is read
-// on another's prices. The holder's last close tells the damage and leaves
-// the master files byte for byte; the next program mends the security file
-// from them, and every security is there on its own prices.
+// one no security has, or another security's. While held, a damaged header
+// refuses the open, naming the security file; a damaged slot is decided by
+// the master files and the disk, so that every security is read on its own
+// prices. The holder's last close writes every security as decided, the
+// master files byte for byte as the whole folder's, tells the damage, and
+// the next program finds the folder whole.
 struct THeldCase {
     const char* what;
     uint32_t slot;  // 0: the header
     size_t offset;
     uint32_t value;
-    const char* refused;  // the security whose lock is refused while held; nullptr: the open is
 };
 const THeldCase kHeldCases[] = {
-    {"the header's count of slots lowered to 3", 0, 10, 3, nullptr},
-    {"the header's count of slots set to 0", 0, 10, 0, nullptr},
-    {"CCC's data file number set to BBB's", 3, 69, 2, "CCC"},
-    {"CCC's data file number set to 0", 3, 69, 0, "CCC"},
-    {"CCC's data file number set to 11, which no security has", 3, 69, 11, "CCC"},
-    {"the composite's second component file set to 0xFFFFFFFF", 10, 104, 0xFFFFFFFFu, "AAA/BBB"},
-    {"the composite's first component file set to 6000", 10, 100, 6000, "AAA/BBB"},
-    {"the composite's second component file set to CCC's", 10, 104, 3, "AAA/BBB"},
+    {"the header's count of slots lowered to 3", 0, 10, 3},
+    {"the header's count of slots set to 0", 0, 10, 0},
+    {"CCC's data file number set to BBB's", 3, 69, 2},
+    {"CCC's data file number set to 0", 3, 69, 0},
+    {"CCC's data file number set to 11, which no security has", 3, 69, 11},
+    {"the composite's second component file set to 0xFFFFFFFF", 10, 104, 0xFFFFFFFFu},
+    {"the composite's first component file set to 6000", 10, 100, 6000},
+    {"the composite's second component file set to CCC's", 10, 104, 3},
 };
 
-TEST_F(HeldDamage, TheLastCloseWritesNoMasterFilesFromADamagedSecurityFile) {
+TEST_F(HeldDamage, TheLastCloseWritesEverySecurityAsTheCopiesDecide) {
     for (const THeldCase& c : kHeldCases) {
         SCOPED_TRACE(c.what);
         Restore(dir_, closed_);
@@ -1800,26 +1872,14 @@ TEST_F(HeldDamage, TheLastCloseWritesNoMasterFilesFromADamagedSecurityFile) {
         const Files masters = Masters(dir_);
         ASSERT_TRUE(PutSecField(dir_, c.slot, c.offset, c.value));
         const TPrices held = PricesOf(dir_);
-        if (!c.refused) {
+        if (c.slot == 0) {
             EXPECT_EQ(-352, held.open_rc);
             EXPECT_TRUE(StartsWith(held.message, "~KXDB.SEC: ")) << held.message;
         } else {
             EXPECT_EQ(0, held.open_rc) << held.message;
-            ASSERT_EQ(10u, held.securities.size());
-            for (const std::string& s : held.securities)
-                if (StartsWith(s, std::string(c.refused) + " refused: ")) {
-                    EXPECT_TRUE(StartsWith(s, std::string(c.refused) + " refused: -352 ~KXDB.SEC: slot " +
-                                                  std::to_string(c.slot) + " "))
-                        << s;
-                } else {
-                    EXPECT_TRUE(std::binary_search(prices_.begin(), prices_.end(), s)) << s << ": not its own prices";
-                }
+            EXPECT_EQ(prices_, Sorted(held.securities)) << "every security on its own prices";
         }
-        // The holder's close tells the damage it leaves (its result is not 0).
-        EXPECT_FALSE(holder.Release());
-        EXPECT_TRUE(Masters(dir_) == masters) << "the master files changed";
-        EXPECT_TRUE(HasWorkingFiles(dir_));
-        ExpectMendedWhole("~KXDB.SEC: ");
+        ExpectHealedWhole(holder, masters);
         if (HasFailure()) return;
     }
 }
@@ -1827,8 +1887,8 @@ TEST_F(HeldDamage, TheLastCloseWritesNoMasterFilesFromADamagedSecurityFile) {
 // The security file a killed program left, one slot damaged, MASTER and
 // EMASTER whole: a composite of a data file no security has, a plain
 // security's data file number made a later or an earlier slot's. The open
-// keeps every intact slot, takes the damaged one back from the master
-// files, tells it, and every security is there on its own prices.
+// keeps every intact slot, decides the damaged one from the master files and
+// the disk, tells it, and every security is there on its own prices.
 struct TLeftCase {
     const char* what;
     uint32_t slot;
@@ -1838,13 +1898,17 @@ struct TLeftCase {
 };
 const TLeftCase kLeftCases[] = {
     {"the composite's second component file set to 6000", 10, 104, 6000,
-     "~KXDB.SEC: slot 10 (AAA/BBB D) is a composite of data file 6000, which no security of its periodicity has."},
+     "~KXDB.SEC: slot 10 (AAA/BBB D) is a composite of data files 1 and 6000; the master files give it data files 1 "
+     "and 2."},
     {"AAA's data file number set to BBB's", 1, 69, 2,
-     "~KXDB.SEC: slot 1 (AAA D) has file number 2, which the master files give BBB D, and give it file number 1."},
+     "~KXDB.SEC: slot 1 (AAA D) names data file 2, which slot 2 (BBB D) names; the master files give it data file "
+     "1."},
     {"CCC's data file number set to BBB's", 3, 69, 2,
-     "~KXDB.SEC: slot 3 (CCC D) has file number 2, which the master files give BBB D, and give it file number 3."},
+     "~KXDB.SEC: slot 3 (CCC D) names data file 2, which slot 2 (BBB D) names; the master files give it data file "
+     "3."},
     {"the composite's second component file set to CCC's", 10, 104, 3,
-     "~KXDB.SEC: slot 10 (AAA/BBB D) is a composite of data files 1 and 3, the master files list it of 1 and 2."},
+     "~KXDB.SEC: slot 10 (AAA/BBB D) is a composite of data files 1 and 3; the master files give it data files 1 "
+     "and 2."},
 };
 
 TEST_F(HeldDamage, AKilledProgramsSecurityFileIsMendedFromWholeMasterFiles) {
@@ -1930,41 +1994,43 @@ protected:
 // changes while the security lives: a composite's operator made another
 // composite's, a symbol made another security's, a component's periodicity,
 // a fields mask the data file does not have, two data file numbers swapped,
-// a composite moved to a number nobody has beside damage that makes the
-// open mend. Held by a second program, the damaged security (and the
-// composites of a damaged component) is refused, naming the security file,
-// every other on its own prices; the holder's last close leaves the master
-// files byte for byte. Left by a killed program, or after that close, the
-// next open takes the slot back from the master files field by field and
-// tells it; every security is there on its own prices, and the folder the
-// open leaves opens whole.
+// a composite moved to a number nobody has beside damage of the list. Held
+// by a second program, the master files and the disk decide the damaged
+// slot: every security is listed once under its own key and read on its own
+// prices; the holder's last close writes the master files as they were,
+// tells the damage, and the next open finds the folder whole. Left by a
+// killed program, the next open decides the slot from the master files
+// field by field and tells it; every security is there on its own prices,
+// and the folder the open leaves opens whole.
 struct TKeyCase {
     const char* what;
     std::vector<TPut> puts;
-    std::vector<std::string> refused;  // while held, each "<symbol>"; empty: tried as a killed program left it only
-    const char* told;                  // the start of what the mending open tells
+    bool held;         // also tried while a second program holds the folder
+    const char* told;  // the start of what the mending open tells
 };
 const TKeyCase kKeyCases[] = {
-    {"the composite AAA/BBB's operator made '-'", {{10, 91, 1, '-'}}, {"AAA-BBB"},
-     "~KXDB.SEC: slot 10 (AAA-BBB D) has file number 10, which the master files give AAA/BBB D."},
-    {"CCC's symbol made BBB", {{3, 5, 4, 0x00424242u}}, {"BBB"},
-     "~KXDB.SEC: slot 3 (BBB D) has file number 3, which the master files give CCC D."},
-    {"the component BBB's periodicity made 'M'", {{2, 66, 1, 'M'}}, {"BBB", "AAA/BBB", "AAA-BBB"},
-     "~KXDB.SEC: slot 2 (BBB M) has file number 2, which the master files give BBB D."},
-    {"the component BBB's periodicity made 'W'", {{2, 66, 1, 'W'}}, {"BBB", "AAA/BBB", "AAA-BBB"},
-     "~KXDB.SEC: slot 2 (BBB W) has file number 2, which the master files give BBB D."},
-    {"DDD's fields mask made 0x3F, its data file of five fields", {{4, 74, 2, 0x3F}}, {"DDD"},
-     "~KXDB.SEC: slot 4 (DDD D) has fields mask 63 of 24-byte records, its data file 4 holds 20-byte records."},
-    {"AAA's and CCC's data file numbers swapped", {{1, 69, 4, 3}, {3, 69, 4, 1}}, {"AAA", "CCC", "AAA/BBB", "AAA-BBB"},
-     "~KXDB.SEC: slot 1 (AAA D) has file number 3, which the master files give CCC D, and give it file number 1."},
-    {"the composite AAA/BBB moved to file number 15, and EEE's list link cut", {{10, 69, 4, 15}, {5, 166, 4, 0}}, {},
-     "~KXDB.SEC: its list of securities "},
+    {"the composite AAA/BBB's operator made '-'", {{10, 91, 1, '-'}}, true,
+     "~KXDB.SEC: slot 10 (AAA-BBB D) has operator '-'; the master files give it operator '/'."},
+    {"CCC's symbol made BBB", {{3, 5, 4, 0x00424242u}}, true,
+     "~KXDB.SEC: slot 3 (BBB D) has symbol BBB, which slot 2 (BBB D) has; the master files give it symbol CCC."},
+    {"the component BBB's periodicity made 'M'", {{2, 66, 1, 'M'}}, true,
+     "~KXDB.SEC: slot 2 (BBB M) has periodicity 'M'; the master files give it periodicity 'D'."},
+    {"the component BBB's periodicity made 'W'", {{2, 66, 1, 'W'}}, true,
+     "~KXDB.SEC: slot 2 (BBB W) has periodicity 'W'; the master files give it periodicity 'D'."},
+    {"DDD's fields mask made 0x3F, its data file of five fields", {{4, 74, 2, 0x3F}}, true,
+     "~KXDB.SEC: slot 4 (DDD D) has fields mask 63 of 24-byte records, its data file 4 holds 20-byte records; the "
+     "master files give it fields mask 31."},
+    {"AAA's and CCC's data file numbers swapped", {{1, 69, 4, 3}, {3, 69, 4, 1}}, true,
+     "~KXDB.SEC: slot 1 (AAA D) names data file 3, which slot 3 (CCC D) names; the master files give it data file "
+     "1."},
+    {"the composite AAA/BBB moved to file number 15, and EEE's list link cut", {{10, 69, 4, 15}, {5, 166, 4, 0}},
+     false, "~KXDB.SEC: slot 10 (AAA/BBB D) names data file 15; the master files give it data file 10."},
 };
 
-TEST_F(KeyDamage, ASlotTheMasterFilesListOtherwiseIsRefusedAloneThenTakenBack) {
+TEST_F(KeyDamage, ASlotTheMasterFilesListOtherwiseIsDecidedByThem) {
     for (const TKeyCase& c : kKeyCases) {
         SCOPED_TRACE(c.what);
-        if (!c.refused.empty()) {
+        if (c.held) {
             SCOPED_TRACE("held by a second program, which closes last");
             Restore(dir_, closed_);
             THolder holder(dir_);
@@ -1973,21 +2039,8 @@ TEST_F(KeyDamage, ASlotTheMasterFilesListOtherwiseIsRefusedAloneThenTakenBack) {
             ASSERT_TRUE(PutSecBytes(dir_, c.puts));
             const TPrices held = PricesOf(dir_);
             EXPECT_EQ(0, held.open_rc) << held.message;
-            EXPECT_EQ(prices_.size(), held.securities.size());
-            std::vector<std::string> refused;
-            for (const std::string& s : held.securities) {
-                const size_t at = s.find(" refused: ");
-                if (at == std::string::npos) {
-                    EXPECT_TRUE(std::binary_search(prices_.begin(), prices_.end(), s)) << s << ": not its own prices";
-                    continue;
-                }
-                refused.push_back(s.substr(0, at));
-                EXPECT_TRUE(StartsWith(s.substr(at), " refused: -352 ~KXDB.SEC: slot ")) << s;
-            }
-            EXPECT_EQ(Sorted(c.refused), Sorted(refused));
-            EXPECT_FALSE(holder.Release()) << "the holder's close tells the damage it leaves";
-            EXPECT_TRUE(Masters(dir_) == masters) << "the master files changed";
-            ExpectMendedWhole(c.told);
+            EXPECT_EQ(prices_, Sorted(held.securities)) << "every security listed once, on its own prices";
+            ExpectHealedWhole(holder, masters);
         }
         {
             SCOPED_TRACE("as a killed program left it");

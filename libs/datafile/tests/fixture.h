@@ -255,6 +255,61 @@ struct CompositeFolder {
     }
 };
 
+// A data file of daily records of six fields (date, open, high, low, close,
+// volume; 24-byte records), one per (date, close): open the close, high 1
+// above it, low 1 below.
+inline Bytes SixFieldDataFile(const std::vector<std::pair<int32_t, float>>& closes) {
+    Bytes b;
+    PutU16(b, 0);
+    PutU16(b, static_cast<uint16_t>(closes.size() + 1));
+    PutZeros(b, 4 * 6 - 4);
+    for (const auto& [date, close] : closes) {
+        PutMbf(b, static_cast<float>(date - 19000000));
+        PutMbf(b, close);
+        PutMbf(b, close + 1);
+        PutMbf(b, close - 1);
+        PutMbf(b, close);
+        PutMbf(b, 1000);
+    }
+    return b;
+}
+
+// A folder of four daily securities of six fields, AAA to DDD (data files 1
+// to 4; AAA, BBB and CCC hold twenty records, DDD twenty-three, the k-th
+// closing at 10 k, 10 k + 1, ... from 2005-01-01 on), and the four
+// composites of AAA and BBB, one for each operator, as entries 5 to 8 (data
+// files 5 to 8, none of their own), as MASTER and EMASTER list them. A
+// data file of twenty records is 504 bytes long, as many as eighteen records
+// of seven fields; one of twenty-three 576, as many as thirty-five of four.
+struct OperatorsFolder {
+    static constexpr const char* kPlain[4] = {"AAA", "BBB", "CCC", "DDD"};
+    static constexpr char kOps[4] = {'/', '-', '+', '*'};
+    static std::vector<std::pair<int32_t, float>> Closes(int k) {
+        std::vector<std::pair<int32_t, float>> closes;
+        for (int i = 0; i < (k == 4 ? 23 : 20); ++i) closes.emplace_back(20050101 + i, 10.0f * k + i);
+        return closes;
+    }
+    void Write(const fs::path& dir) const {
+        fs::create_directories(dir);
+        std::vector<MasterRow> master;
+        std::vector<EMasterRow> emaster;
+        for (int k = 1; k <= 4; ++k) {
+            const std::string symbol = kPlain[k - 1];
+            const int32_t last = Closes(k).back().first;
+            master.push_back({static_cast<uint8_t>(k), 6, symbol, 20050101, last, 'D', symbol});
+            emaster.push_back({static_cast<uint16_t>(k), 6, symbol, 'D', 20050101, last});
+            WriteAll(dir / ("F" + std::to_string(k) + ".DAT"), SixFieldDataFile(Closes(k)));
+        }
+        for (int k = 0; k < 4; ++k) {
+            const uint8_t file = static_cast<uint8_t>(5 + k);
+            master.push_back({file, 6, std::string("AAA") + kOps[k] + "BBB", 20050101, 20050120, 'd', "AAA"});
+            emaster.push_back({file, 6, "AAA", 'd', 20050101, 20050120, true, "BBB", kOps[k], 1, 2});
+        }
+        WriteAll(dir / "MASTER", MasterFile(master));
+        WriteAll(dir / "EMASTER", EMasterFile(emaster));
+    }
+};
+
 // The folder of CompositeFolder with the securities AAA and BBB, its
 // composite's EMASTER entry in a newer library's format: the library refuses
 // the whole folder with a message of more than 100 characters,

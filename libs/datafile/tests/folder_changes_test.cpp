@@ -193,74 +193,83 @@ protected:
 };
 
 constexpr size_t kFileNumberAt = 69;  // of a security-file record
-
-// A change refused while a second program holds the folder: a record
-// damaged meanwhile (CCC's data file number made BBB's, or one no file
-// has), or a composite the holder reads. The change answers the refusal
-// with a text naming the security file and the slot, or the lock, and
-// changes nothing: every other security is there on its own prices while
-// held; after the holder's last close the next program reads every
-// security of the folder on its own prices.
-struct TRefusedCase {
-    const char* what;
-    uint32_t damaged_slot;  // 0: no damage
-    size_t offset;          // of the damaged 32-bit field in its record
-    uint32_t value;
-    int32_t locked;  // what the holder holds locked (0: nothing), at lock type 127
-    TChange change;
-    int32_t refused;
-    const char* told;          // the start of the refusal's text
-    const char* unreadable;    // the security a program cannot read meanwhile
-    int32_t unreadable_rc;
-};
 constexpr size_t kSecondComponentAt = 104;
-const TRefusedCase kRefused[] = {
-    {"delete CCC, its data file number made BBB's", 3, kFileNumberAt, 2, 0, {TChange::kDelete, "CCC", true}, -352,
-     "~KXDB.SEC: slot 3 (CCC D) ", "CCC", -352},
-    {"delete CCC without composites, its data file number made BBB's", 3, kFileNumberAt, 2, 0,
-     {TChange::kDelete, "CCC", false}, -352, "~KXDB.SEC: slot 3 (CCC D) ", "CCC", -352},
-    {"delete CCC, its data file number made 11, which no file has", 3, kFileNumberAt, 11, 0,
-     {TChange::kDelete, "CCC", true}, -352,
-     "~KXDB.SEC: slot 3 (CCC D) names data file 11, which is not there; the master files list it with data file 3.",
-     "CCC", -352},
-    {"rename CCC, its data file number made 11", 3, kFileNumberAt, 11, 0, {TChange::kRename, "CCC"}, -352,
-     "~KXDB.SEC: slot 3 (CCC D) ", "CCC", -352},
-    {"add CCC/DDD, CCC's data file number made BBB's", 3, kFileNumberAt, 2, 0, {TChange::kAddComposite, "CCC/DDD"},
-     -352, "~KXDB.SEC: slot 3 (CCC D) ", "CCC", -352},
-    {"delete CCC, AAA/BBB's second component made CCC's data file", 5, kSecondComponentAt, 3, 0,
-     {TChange::kDelete, "CCC", true}, -352,
-     "~KXDB.SEC: slot 5 (AAA/BBB D) is a composite of data files 1 and 3, the master files list it of 1 and 2.",
-     "AAA/BBB", -352},
-    {"delete BBB, AAA+BBB's second component made 9, which no security has", 7, kSecondComponentAt, 9, 0,
-     {TChange::kDelete, "BBB", true}, -352, "~KXDB.SEC: slot 7 (AAA+BBB D) ", "AAA+BBB", -352},
-    {"delete BBB with its composites, AAA*BBB held by the holder", 0, 0, 0, 0x800000 | 8,
-     {TChange::kDelete, "BBB", true}, -321, "", "AAA*BBB", -321},
+
+// A change made while a second program holds the folder, over a record
+// damaged meanwhile that the master files and the disk decide (CCC's data
+// file number made BBB's, or one no file has; a composite's component made
+// another's, or one no security has): the change acts on the security as
+// the copies decide it, never on another's data file or composites. Every
+// other security is there on its own prices while held, and after the
+// holder's last close the next program finds the folder as the change left
+// it.
+struct TDecidedCase {
+    const char* what;
+    uint32_t damaged_slot;
+    size_t offset;  // of the damaged 32-bit field in its record
+    uint32_t value;
+    TChange change;
+    std::vector<std::string> gone;
+    std::string added;
+};
+const TDecidedCase kDecided[] = {
+    {"delete CCC, its data file number made BBB's", 3, kFileNumberAt, 2, {TChange::kDelete, "CCC", true}, {"CCC"}, ""},
+    {"delete CCC without composites, its data file number made BBB's", 3, kFileNumberAt, 2,
+     {TChange::kDelete, "CCC", false}, {"CCC"}, ""},
+    {"delete CCC, its data file number made 11, which no file has", 3, kFileNumberAt, 11,
+     {TChange::kDelete, "CCC", true}, {"CCC"}, ""},
+    {"rename CCC, its data file number made 11", 3, kFileNumberAt, 11, {TChange::kRename, "CCC"}, {"CCC"},
+     "CCCX: 30 31 32"},
+    {"add CCC/DDD, CCC's data file number made BBB's", 3, kFileNumberAt, 2, {TChange::kAddComposite, "CCC/DDD"}, {},
+     "CCC/DDD: 0.75 0.756098 0.761905"},
+    {"delete CCC, AAA/BBB's second component made CCC's data file", 5, kSecondComponentAt, 3,
+     {TChange::kDelete, "CCC", true}, {"CCC"}, ""},
+    {"delete BBB, AAA+BBB's second component made 9, which no security has", 7, kSecondComponentAt, 9,
+     {TChange::kDelete, "BBB", true}, {"BBB", "AAA/BBB", "AAA-BBB", "AAA+BBB", "AAA*BBB"}, ""},
 };
 
-TEST_F(FolderChanges, ARefusedChangeLeavesEverySecurity) {
-    for (const TRefusedCase& c : kRefused) {
+TEST_F(FolderChanges, AChangeOverDecidedDamageActsOnTheDecidedSecurity) {
+    for (const TDecidedCase& c : kDecided) {
         SCOPED_TRACE(c.what);
         Reset();
-        THolder holder(dir_, c.locked, KXDB_LOCK_COMPOSITE_ONLY);
+        THolder holder(dir_);
         ASSERT_TRUE(holder.Held());
-        if (c.damaged_slot) {
-            ASSERT_TRUE(PutSecField(dir_, c.damaged_slot, c.offset, c.value));
-        }
+        ASSERT_TRUE(PutSecField(dir_, c.damaged_slot, c.offset, c.value));
+        std::vector<std::string> expected = WholeBut(c.gone);
+        if (!c.added.empty()) expected.push_back(c.added);
+        std::sort(expected.begin(), expected.end());
         const TSession held = SessionOf(dir_, c.change);
         ASSERT_EQ(0, held.open_rc);
-        EXPECT_EQ(c.refused, held.change_rc) << held.change_message;
-        EXPECT_EQ(c.told, held.change_message.substr(0, std::strlen(c.told))) << held.change_message;
-        // Every security is still there; only the damaged or held one cannot be read.
-        std::vector<std::string> expected = WholeBut({c.unreadable});
-        expected.push_back(c.unreadable + std::string(" refused: ") + std::to_string(c.unreadable_rc));
-        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(0, held.change_rc) << held.change_message;
         EXPECT_EQ(expected, held.securities);
         holder.Release();
         const TSession after = SessionOf(dir_);
-        EXPECT_TRUE(after.open_rc == 0 || after.open_rc == 2) << after.open_rc;
-        EXPECT_EQ(whole_, after.securities);
+        EXPECT_EQ(0, after.open_rc);
+        EXPECT_EQ(expected, after.securities);
         if (HasFailure()) return;
     }
+}
+
+// A change refused while a second program holds the folder (a composite of
+// the security the holder reads) answers the refusal and changes nothing:
+// every other security is there on its own prices while held; after the
+// holder's last close the next program reads every security of the folder
+// on its own prices.
+TEST_F(FolderChanges, ARefusedChangeLeavesEverySecurity) {
+    Reset();
+    THolder holder(dir_, 0x800000 | 8, KXDB_LOCK_COMPOSITE_ONLY);
+    ASSERT_TRUE(holder.Held());
+    const TSession held = SessionOf(dir_, {TChange::kDelete, "BBB", true});
+    ASSERT_EQ(0, held.open_rc);
+    EXPECT_EQ(-321, held.change_rc) << held.change_message;
+    std::vector<std::string> expected = WholeBut({"AAA*BBB"});
+    expected.push_back("AAA*BBB refused: -321");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(expected, held.securities);
+    holder.Release();
+    const TSession after = SessionOf(dir_);
+    EXPECT_TRUE(after.open_rc == 0 || after.open_rc == 2) << after.open_rc;
+    EXPECT_EQ(whole_, after.securities);
 }
 
 // A change made while a second program holds the folder stays made: BBB

@@ -613,22 +613,25 @@ TEST_F(Folder, ACallerWhoseRegistrationWasRemovedIsEvicted) {
     EXPECT_EQ(0, KXDB1_CloseDirectory(n));
 }
 
-// The later of two securities of one key is left out, told and kept in the
-// master files; asked, the open merges it into the first instead.
+// Two securities of one key, each with one copy of it (no EMASTER): nothing
+// tells which of them holds it, never the order of their entries, so both
+// are left out, told and kept in the master files; asked, the open merges
+// the later into the first instead.
 TEST_F(Folder, DuplicateSecuritiesAreLeftOutOrMergedWhenAsked) {
     WriteAll(dir_ / "MASTER", MasterFile({{1, 5, "DUP ONE", 20050103, 20050105, 'D', "DUP"},
                                           {2, 5, "DUP TWO", 20050104, 20050105, 'D', "DUP"}}));
     WriteAll(dir_ / "F1.DAT", DataFile(5, {20050103, 20050105}));
     WriteAll(dir_ / "F2.DAT", DataFile(5, {20050104, 20050105}));
     uint8_t n = Open(0, 2);
-    char text[256] = {};
+    char text[512] = {};
     KXDB1_GetErrorMessage(2, text, sizeof text - 1);
-    EXPECT_STREQ("MASTER: entry 2 (DUP D) repeats the security of entry 1; it was left out of the folder, and the "
-                 "master files keep it as it is.",
+    EXPECT_STREQ("MASTER: entry 1 (DUP D) holds the key of entry 2 (DUP) too, and nothing tells which of them has "
+                 "it; MASTER: entry 2 (DUP D) holds the key of entry 1 (DUP) too, and nothing tells which of them "
+                 "has it; they were left out of the folder, and the master files keep them as they are.",
                  text);
     int32_t count = 0;
     KXDB1_GetSecurityCount(n, &count);
-    EXPECT_EQ(1, count);
+    EXPECT_EQ(0, count);
     EXPECT_EQ(0, KXDB1_CloseDirectory(n));
     EXPECT_EQ(3 * 53u, ReadAll(dir_ / "MASTER").size()) << "both entries kept";
     n = Open(KXDB_OPEN_MERGE_DUPLICATES);

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,6 +20,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -675,6 +677,207 @@ TEST(KxdbRefused, AListOfARefusedFolderTellsWhy) {
     const auto item = fixture::ReadItem("KXDB", dir / "plain", "IBM D");
     EXPECT_EQ(item.result, MKT_ERR_NOT_FOUND);
     EXPECT_EQ(item.failure, missing);
+}
+
+}  // namespace
+
+namespace {
+
+// The folder of four securities and the four composites of AAA and BBB
+// (kxtest::OperatorsFolder), read through the exports where the copies of
+// its facts disagree: every item opens on its own prices, as the library's
+// one rule decides each security from its copies.
+class KxdbEvidence : public ::testing::Test {
+protected:
+    void SetUp() override { kxtest::OperatorsFolder().Write(path()); }
+    std::filesystem::path path() const { return dir.path() / "kx"; }
+    std::string folder() const { return path().string(); }
+    // The closes of security k (1 to 4) as the folder holds them.
+    static std::vector<float> Own(int k) {
+        std::vector<float> closes;
+        for (const auto& [date, close] : kxtest::OperatorsFolder::Closes(k)) closes.push_back(close);
+        return closes;
+    }
+    // The closes of the composite of AAA and BBB with `op`, on the dates both hold.
+    static std::vector<float> Composite(char op) {
+        std::vector<float> closes;
+        const std::vector<float> a = Own(1), b = Own(2);
+        for (size_t i = 0; i < a.size(); ++i)
+            closes.push_back(op == '/' ? a[i] / b[i] : op == '-' ? a[i] - b[i] : op == '+' ? a[i] + b[i] : a[i] * b[i]);
+        return closes;
+    }
+    static std::string CompositeItem(char op) { return CompositeItemName("AAA", "BBB", op, "D"); }
+    // What the reader made of an item, in a child process within a time
+    // bound: its open's result and its bars' closes ("20: 10 11 ..."), or
+    // the open's result and failure text.
+    std::string Read(const std::string& item) const {
+        const qvtest::TBoundedRun run = qvtest::RunBounded(60, [&] {
+            const fixture::Item read = fixture::ReadItem("KXDB", folder(), item);
+            std::string out = std::to_string(read.result) + ":";
+            for (const MktBarRec& bar : read.bars) out += " " + std::to_string(bar.Close);
+            return read.result > 0 ? out : out + " " + read.failure;
+        });
+        return run.ended ? run.text : run.why;
+    }
+    static std::string Expected(const std::vector<float>& closes) {
+        std::string out = std::to_string(closes.size()) + ":";
+        for (float c : closes) out += " " + std::to_string(c);
+        return out;
+    }
+    // The items the folder lists, in a child process within a time bound.
+    std::vector<std::string> Items() const {
+        const qvtest::TBoundedRun run = qvtest::RunBounded(60, [&] {
+            fixture::List("KXDBS", folder());
+            std::string out;
+            for (const auto& [shown, item] : fixture::Listed()) out += item + "\n";
+            return out;
+        });
+        std::vector<std::string> items;
+        for (size_t at = 0; run.ended && at < run.text.size();) {
+            const size_t end = run.text.find('\n', at);
+            items.push_back(run.text.substr(at, end - at));
+            at = end + 1;
+        }
+        std::sort(items.begin(), items.end());
+        return items;
+    }
+    std::vector<std::string> AllItems() const {
+        std::vector<std::string> items = {"AAA D", "BBB D", "CCC D", "DDD D"};
+        for (char op : kxtest::OperatorsFolder::kOps) items.push_back(CompositeItem(op));
+        std::sort(items.begin(), items.end());
+        return items;
+    }
+    // A program of the library's own that does `change` in the folder and closes it.
+    void Change(const std::function<void(uint8_t)>& change) const {
+        const qvtest::TBoundedRun run = qvtest::RunBounded(60, [&] {
+            uint8_t n = 0;
+            if (KXDB1_Initialize("Changer", "change", KXDB_INTERFACE_VERSION) != 0) return std::string("no library");
+            const int32_t opened = KXDB1_OpenDirectory(folder().c_str(), &n, 0);
+            if (opened == 0 || opened == 2) change(n);
+            KXDB1_CloseDirectory(n);
+            KXDB1_Shutdown();
+            return std::to_string(opened);
+        });
+        ASSERT_TRUE(run.ended) << run.why;
+    }
+    void Put(const std::string& file, size_t at, const kxtest::Bytes& bytes) const {
+        ::chmod((path() / file).c_str(), 0644);
+        kxtest::Bytes b = kxtest::ReadAll(path() / file);
+        ASSERT_GE(b.size(), at + bytes.size());
+        std::copy(bytes.begin(), bytes.end(), b.begin() + static_cast<std::ptrdiff_t>(at));
+        kxtest::WriteAll(path() / file, b);
+    }
+    fixture::TempFolder dir;
+};
+
+constexpr size_t kMasterEntry = 53, kSlot = 178;
+
+// A fields mask made another whose width divides the data file's length
+// (AAA's 0x3F made 0x7F on a 504-byte file), while a second program holds
+// the folder: AAA opens on its own twenty bars, as the data file and the
+// master files decide it.
+TEST_F(KxdbEvidence, AFieldsMaskDamagedToAnotherWidthReadsTheOwnBars) {
+    Change([](uint8_t) {});
+    kxtest::THolder holder(path());
+    ASSERT_TRUE(holder.Held());
+    Put("~KXDB.SEC", kSlot + 74, {0x7F, 0});
+    EXPECT_EQ(Expected(Own(1)), Read("AAA D"));
+    EXPECT_EQ(AllItems(), Items());
+}
+
+// The security file's next data file number made CCC's while a second
+// program holds the folder: a security added then takes another number,
+// and CCC opens on its own bars.
+TEST_F(KxdbEvidence, AnAddOverADamagedNextNumberLeavesAnothersBars) {
+    Change([](uint8_t) {});
+    kxtest::THolder holder(path());
+    ASSERT_TRUE(holder.Held());
+    Put("~KXDB.SEC", 26, {3, 0, 0, 0});
+    Change([](uint8_t n) {
+        KXDBSecurityInfo info = kxtest::DailyInfo("NEW", "NEW");
+        KXDBPriceRecord r = kxtest::Rec(20050103, 99);
+        if (KXDB1_AddSecurity(n, &info, 0) == 0 && KXDB1_LockSecurity(info.handle, KXDB_LOCK_WRITE) == 0) {
+            KXDB2_WriteDataRec(info.handle, &r, 0);
+            KXDB1_UnlockSecurity(info.handle);
+        }
+    });
+    EXPECT_EQ(Expected(Own(3)), Read("CCC D"));
+    EXPECT_EQ(Expected({99}), Read("NEW D"));
+    holder.Release();
+    EXPECT_EQ(Expected(Own(3)), Read("CCC D"));
+}
+
+// MASTER's entry 3 damaged to BBB's symbol while a second program holds the
+// folder: the holder's last close writes MASTER from its security file, and
+// every item opens on its own bars, each listed once.
+TEST_F(KxdbEvidence, AMasterFileDamagedWhileHeldIsHealed) {
+    Change([](uint8_t) {});
+    kxtest::THolder holder(path());
+    ASSERT_TRUE(holder.Held());
+    Put("MASTER", 3 * kMasterEntry + 36, {'B', 'B', 'B'});
+    EXPECT_TRUE(holder.Release());
+    EXPECT_EQ(AllItems(), Items());
+    EXPECT_EQ(Expected(Own(2)), Read("BBB D"));
+    EXPECT_EQ(Expected(Own(3)), Read("CCC D"));
+}
+
+// One field of a closed folder's MASTER damaged so that it claims another's
+// data file or key, or contradicts EMASTER and the disk: every item still
+// opens on its own bars, each listed once.
+TEST_F(KxdbEvidence, MasterAloneOpensNoItemOnAnothersBars) {
+    struct Case {
+        const char* what;
+        size_t at;
+        kxtest::Bytes bytes;
+    };
+    const Case cases[] = {
+        {"AAA's data file number made BBB's", kMasterEntry, {2}},
+        {"CCC's symbol made DDD", 3 * kMasterEntry + 36, {'D', 'D', 'D'}},
+        {"AAA+BBB's data file number made AAA*BBB's", 7 * kMasterEntry, {8}},
+        {"CCC's data file number made 11", 3 * kMasterEntry, {11}},
+        {"AAA/BBB's periodicity made 'W'", 5 * kMasterEntry + 33, {'W'}},
+    };
+    const kxtest::Bytes whole = kxtest::ReadAll(path() / "MASTER");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        kxtest::WriteAll(path() / "MASTER", whole);
+        Put("MASTER", c.at, c.bytes);
+        EXPECT_EQ(AllItems(), Items());
+        for (int k = 1; k <= 4; ++k) EXPECT_EQ(Expected(Own(k)), Read(std::string(kxtest::OperatorsFolder::kPlain[k - 1]) + " D"));
+        EXPECT_EQ(Expected(Composite('+')), Read(CompositeItem('+')));
+        EXPECT_EQ(Expected(Composite('*')), Read(CompositeItem('*')));
+        EXPECT_EQ(Expected(Composite('/')), Read(CompositeItem('/')));
+        if (HasFailure()) return;
+    }
+}
+
+// The composite AAA/BBB's periodicity damaged to 'W' while a second program
+// holds the folder; a program deletes BBB with its composites: every one of
+// them goes, the other items open on their own bars, and none of them is
+// listed after the holder's last close.
+TEST_F(KxdbEvidence, ADeleteOverADamagedCompositeLeavesNoneOfIt) {
+    Change([](uint8_t) {});
+    kxtest::THolder holder(path());
+    ASSERT_TRUE(holder.Held());
+    Put("~KXDB.SEC", 5 * kSlot + 66, {'W'});
+    Change([](uint8_t n) { KXDB1_DeleteSecurity((static_cast<int32_t>(n) << 24) | 2, 1); });
+    holder.Release();
+    EXPECT_EQ((std::vector<std::string>{"AAA D", "CCC D", "DDD D"}), Items());
+    EXPECT_EQ(Expected(Own(1)), Read("AAA D"));
+    EXPECT_EQ(std::to_string(MKT_ERR_NOT_FOUND), Read(CompositeItem('/')).substr(0, 3));
+}
+
+// The composite AAA/BBB's operator made '-' while a second program holds the
+// folder, so that its slot reads as AAA-BBB's key: the list names every item
+// once, and AAA-BBB and AAA/BBB each open on their own bars.
+TEST_F(KxdbEvidence, AHeldSlotDamagedToAnothersKeyHidesNoItem) {
+    Change([](uint8_t) {});
+    kxtest::THolder holder(path());
+    ASSERT_TRUE(holder.Held());
+    Put("~KXDB.SEC", 5 * kSlot + 91, {'-'});
+    EXPECT_EQ(AllItems(), Items());
+    EXPECT_EQ(Expected(Composite('-')), Read(CompositeItem('-')));
+    EXPECT_EQ(Expected(Composite('/')), Read(CompositeItem('/')));
 }
 
 }  // namespace

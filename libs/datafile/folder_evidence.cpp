@@ -1,0 +1,1257 @@
+// folder_evidence.cpp — deciding a folder's securities from the copies of their facts.
+#include "libs/datafile/folder_evidence.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "libs/datafile/data_file.h"
+#include "libs/datafile/directory_table.h"
+#include "libs/datafile/error_codes.h"
+#include "libs/datafile/field_codec.h"
+#include "libs/datafile/file_cache.h"
+#include "libs/datafile/file_names.h"
+#include "libs/datafile/master_files.h"
+#include "libs/datafile/security_check.h"
+#include "libs/datafile/security_file.h"
+#include "libs/datafile/symbol_index.h"
+
+namespace kxdb {
+namespace {
+
+std::string BareName(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+char UpperLetter(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
+
+bool KnownPeriodicity(char p) {
+    const char u = UpperLetter(p);
+    return u == 'I' || u == 'D' || u == 'W' || u == 'M';
+}
+
+// A symbol as the library gives one: 1 to 14 characters ended within its
+// field, none a control character, not all blank.
+bool UsableSymbol(const char* symbol) {
+    const size_t length = strnlen(symbol, 15);
+    if (length == 0 || length > 14) return false;
+    for (size_t i = 0; i < length; ++i)
+        if (static_cast<unsigned char>(symbol[i]) < 0x20) return false;
+    return !TrimmedField(symbol, length).empty();
+}
+
+enum class TCopyKind : uint8_t { kSlot, kMaster, kEMaster, kXMaster };
+
+// One copy of a security's facts: where it stands and its values as a
+// record. A MASTER copy holds a composite's operator and components only
+// through the EMASTER entry beside it (`parts_beside`), and a field count
+// (`fields`, 0 when its record width does not agree) instead of a mask; an
+// EMASTER copy a field count too.
+struct TCopy {
+    TCopyKind kind = TCopyKind::kSlot;
+    uint32_t at = 0;  // the slot, or the entry from 1
+    std::string file;
+    TSecRecord rec{};
+    char letter = 0;  // the periodicity byte as it stands
+    bool parts_beside = false;
+    bool beside_composite = false;  // the EMASTER entry beside a MASTER copy is a composite's
+    int fields = 0;
+    int width = 0;       // a MASTER copy's record width and field count as they stand
+    int raw_fields = 0;
+};
+
+// "slot 3 (CCC D)" or "entry 3 (CCC)": a copy's place as a message names it.
+std::string Place(const TCopy& c) {
+    if (c.kind == TCopyKind::kSlot) return SlotText(c.at, c.rec);
+    const std::string symbol = TrimmedField(c.rec.symbol, 14);
+    return "entry " + std::to_string(c.at) + (symbol.empty() ? "" : " (" + symbol + ")");
+}
+
+// Who gave a decided value, and what it does, as "EMASTER gives it data
+// file 3" or "the master files give it ..." says it; `does` is the verb and
+// its object as said of several ("give it data file 3").
+std::string Giver(const TCopy* c, bool slot_context, const std::string& does) {
+    if (c && c->kind != TCopyKind::kSlot && slot_context) return "the master files " + does;
+    const std::string who = !c ? "its data file" : c->kind == TCopyKind::kSlot ? "its slot" : BareName(c->file);
+    const size_t space = does.find(' ');
+    return who + " " + does.substr(0, space) + "s" + (space == std::string::npos ? "" : does.substr(space));
+}
+
+// What a security is, by one copy: plain or a composite of an operator and
+// two data files, of a periodicity and an interval.
+struct TForm {
+    bool composite = false;
+    char op = 0;
+    uint32_t c1 = 0, c2 = 0;
+    char periodicity = 0;
+    int16_t interval = 0;
+    bool operator==(const TForm& o) const {
+        return composite == o.composite && periodicity == o.periodicity && interval == o.interval &&
+               (!composite || (op == o.op && c1 == o.c1 && c2 == o.c2));
+    }
+};
+
+TForm FormOf(const TCopy& c) {
+    TForm f;
+    f.periodicity = UpperLetter(c.letter);
+    f.interval = f.periodicity == 'I' ? c.rec.interval : int16_t{0};
+    f.composite = c.rec.composite != 0;
+    if (f.composite) {
+        f.op = c.rec.op;
+        f.c1 = c.rec.component1_file;
+        f.c2 = c.rec.component2_file;
+    }
+    return f;
+}
+
+// How a decided form differs from a copy's: what the copy reads, and what
+// the copy that decided gives it ("has periodicity 'M'", "gives it
+// periodicity 'D'"), by the first of the kind, the periodicity, the
+// interval, the operator and the components that differ.
+struct TFormDifference {
+    std::string is, given;
+};
+
+std::string Files(uint32_t a, uint32_t b) { return "data files " + std::to_string(a) + " and " + std::to_string(b); }
+
+TFormDifference DifferenceOf(const TForm& t, const TForm& d) {
+    if (t.composite != d.composite) {
+        if (d.composite)
+            return {"is a plain security without a data file", "make it a composite of " + Files(d.c1, d.c2) +
+                                                                   " with operator " + ShownCharacter(d.op)};
+        return {"is a composite", "make it a plain security"};
+    }
+    if (t.periodicity != d.periodicity)
+        return {"has periodicity " + ShownCharacter(t.periodicity), "give it periodicity " + ShownCharacter(d.periodicity)};
+    if (t.interval != d.interval)
+        return {"has interval " + std::to_string(t.interval), "give it interval " + std::to_string(d.interval)};
+    if (t.op != d.op) return {"has operator " + ShownCharacter(t.op), "give it operator " + ShownCharacter(d.op)};
+    return {"is a composite of " + Files(t.c1, t.c2), "give it " + Files(d.c1, d.c2)};
+}
+
+// What keeps a copy's form from describing a security: empty when nothing;
+// `emaster` when the fault lies in the EMASTER entry beside a MASTER copy.
+struct TFault {
+    std::string what;
+    bool emaster = false;
+};
+
+TFault FormFault(const TCopy& c) {
+    if (c.rec.composite > 1) return {"has composite flag " + std::to_string(c.rec.composite)};
+    if (!KnownPeriodicity(c.letter)) return {"has periodicity " + ShownCharacter(c.letter)};
+    const TForm f = FormOf(c);
+    if (f.periodicity == 'I' && (f.interval < 0 || f.interval > 60))
+        return {"has interval " + std::to_string(f.interval)};
+    if (f.composite) {
+        if (c.kind == TCopyKind::kMaster && !c.beside_composite)
+            return {"has periodicity " + ShownCharacter(c.letter) + " and EMASTER holds no composite for it"};
+        if (std::string fault = CompositeFault(f.op, f.c1, f.c2); !fault.empty())
+            return {fault, c.kind == TCopyKind::kMaster};
+    }
+    return {};
+}
+
+bool UsableFile(uint32_t n) { return n >= 1 && n <= kMaxFileNumber; }
+
+std::string FileFault(const TCopy& c) {
+    const uint32_t n = c.rec.file_number;
+    if (n == 0) return "names no data file";
+    return "names data file number " + std::to_string(n);
+}
+
+// A copy's fields mask for a periodicity: a MASTER or EMASTER copy's is the
+// one its field count fixes; 0 when it has none.
+uint16_t MaskOf(const TCopy& c, bool intraday) {
+    if (c.kind == TCopyKind::kMaster || c.kind == TCopyKind::kEMaster) return StandardMask(c.fields, intraday);
+    return IsStandardMask(c.rec.mask, intraday) ? c.rec.mask : uint16_t{0};
+}
+
+// A key as one value: symbol, second symbol and operator of a composite,
+// periodicity, interval.
+std::string KeyString(const TSecRecord& r) {
+    const TIndexEntry k = KeyOf(r);
+    std::string s(k.symbol, strnlen(k.symbol, 15));
+    s += '\0';
+    s.append(k.second_symbol, strnlen(k.second_symbol, 15));
+    s += '\0';
+    s += k.op;
+    s += k.periodicity;
+    s += std::to_string(k.interval);
+    return s;
+}
+
+// Claims of several securities on values of one kind (data file numbers,
+// keys): each claimant's values in its order and how many of its copies give
+// each. A value goes to the claimant whose current value it is when no other
+// claims it now; of several, to the one more copies give it, and the others
+// go on to their next values; of as many, to none: they are out, and so is
+// the value. A value once held is passed over by the others.
+template <typename V>
+struct TClaim {
+    std::vector<V> values;
+    std::vector<int> strength;
+    int held = -1;               // the value it holds (index), -1 none
+    std::vector<int> lost_to;    // per value passed over: the claimant holding it
+    bool tie = false;            // out for a value as many copies give another
+    int tie_with = -1;
+    int tie_at = -1;             // that value
+};
+
+template <typename V>
+void Resolve(std::vector<TClaim<V>>& claims) {
+    const size_t n = claims.size();
+    constexpr int kNobody = -2;
+    std::map<V, int> holder;
+    std::vector<size_t> at(n, 0);
+    std::vector<int> state(n, 0);  // 0 open, 1 holds, 2 out
+    for (auto& c : claims) c.lost_to.assign(c.values.size(), -1);
+    for (bool progress = true; progress;) {
+        progress = false;
+        for (size_t k = 0; k < n; ++k) {
+            if (state[k] != 0) continue;
+            TClaim<V>& c = claims[k];
+            for (auto it = holder.end(); at[k] < c.values.size() && (it = holder.find(c.values[at[k]])) != holder.end();)
+                c.lost_to[at[k]++] = it->second;
+            if (at[k] == c.values.size()) {
+                state[k] = 2;
+                progress = true;
+            }
+        }
+        std::map<V, std::vector<size_t>> groups;
+        for (size_t k = 0; k < n; ++k)
+            if (state[k] == 0) groups[claims[k].values[at[k]]].push_back(k);
+        for (auto& [value, members] : groups) {
+            progress = true;
+            int best = -1, with_best = 0;
+            size_t winner = members.front();
+            for (size_t k : members) {
+                const int s = claims[k].strength[at[k]];
+                if (s > best) {
+                    best = s;
+                    with_best = 1;
+                    winner = k;
+                } else if (s == best) {
+                    ++with_best;
+                }
+            }
+            if (with_best > 1) {
+                holder[value] = kNobody;
+                for (size_t k : members) {
+                    state[k] = 2;
+                    claims[k].tie = true;
+                    claims[k].tie_at = static_cast<int>(at[k]);
+                    claims[k].tie_with = static_cast<int>(k == members.front() ? members[1] : members.front());
+                }
+                continue;
+            }
+            holder[value] = static_cast<int>(winner);
+            state[winner] = 1;
+            claims[winner].held = static_cast<int>(at[winner]);
+            for (size_t k : members)
+                if (k != winner) claims[k].lost_to[at[k]++] = static_cast<int>(winner);
+        }
+    }
+}
+
+// A security as the copies describe it, and what the rule made of it.
+struct TSec {
+    int master = -1;
+    uint32_t slot = 0;
+    bool witnessed = false;
+    std::vector<TCopy> copies;  // its slot's first, when it has one
+    bool live = true;           // in the folder (of the master files only: a security no slot holds is not)
+    // The decision so far.
+    bool failed = false;
+    TToldItem refused;
+    TForm form;
+    const TCopy* form_from = nullptr;
+    bool form_from_disk = false;
+    uint32_t file = 0;
+    const TCopy* file_from = nullptr;
+    std::string symbol;
+    const TCopy* symbol_from = nullptr;
+    uint16_t mask = 0;
+    const TCopy* mask_from = nullptr;
+    int components[2] = {-1, -1};
+    std::vector<TToldItem> told;
+};
+
+enum class TFact { kForm, kFile, kSymbol, kMask };
+
+// The copies of a security in their order for one fact: the master files
+// first for what no export changes (what it is, its periodicity and
+// interval, its components, its data file number; its symbol unless the
+// index witnesses the slot's, given by a rename), the slot first for its
+// fields mask.
+std::vector<const TCopy*> Ordered(const TSec& s, TFact fact) {
+    std::vector<const TCopy*> slot, masters;
+    for (const TCopy& c : s.copies) (c.kind == TCopyKind::kSlot ? slot : masters).push_back(&c);
+    const bool slot_first = masters.empty() || fact == TFact::kMask || (s.witnessed && fact == TFact::kSymbol);
+    std::vector<const TCopy*> out = slot_first ? slot : masters;
+    const std::vector<const TCopy*>& rest = slot_first ? masters : slot;
+    out.insert(out.end(), rest.begin(), rest.end());
+    return out;
+}
+
+// The copy whose place a refusal names: its slot, else its first copy.
+const TCopy& Primary(const TSec& s, TFact fact) {
+    for (const TCopy& c : s.copies)
+        if (c.kind == TCopyKind::kSlot) return c;
+    return *Ordered(s, fact).front();
+}
+
+// What the disk shows of a data file: there or not, and the record width
+// its header's count and its length agree on (0: none).
+struct TDiskFile {
+    bool there = false;
+    bool read = false;
+    int64_t length = 0;
+    int64_t count = 0;  // the header's count (records + 1)
+};
+
+class TDisk {
+public:
+    explicit TDisk(TDirectory& dir) : dir_(dir) {}
+    bool There(uint32_t n) {
+        auto it = there_.find(n);
+        if (it != there_.end()) return it->second;
+        return there_[n] = FileExists(DataFileName(dir_, n));
+    }
+    const TDiskFile& File(uint32_t n) {
+        TDiskFile& f = files_[n];
+        if (f.read) return f;
+        f.read = true;
+        const std::string name = DataFileName(dir_, n);
+        const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return f;
+        f.there = true;
+        struct stat st;
+        uint8_t head[4];
+        if (::fstat(fd, &st) == 0) {
+            f.length = st.st_size;
+            if (::pread(fd, head, sizeof head, 0) == static_cast<ssize_t>(sizeof head)) f.count = head[2] | (head[3] << 8);
+        }
+        ::close(fd);
+        return f;
+    }
+    // How well a record width describes data file n: 2 when its header's
+    // count and its length agree on it, 1 when the file holds whole records
+    // of it, 0 else (or no file).
+    int Grade(uint32_t n, int width) {
+        const TDiskFile& f = File(n);
+        if (!f.there || width <= 0) return 0;
+        if (f.count >= 1 && f.count * width == f.length) return 2;
+        return f.length >= width && f.length % width == 0 ? 1 : 0;
+    }
+    // The width the header's count and the length agree on, 0 when none.
+    int ShownWidth(uint32_t n) {
+        const TDiskFile& f = File(n);
+        if (!f.there || f.count < 1 || f.length % f.count != 0) return 0;
+        const int64_t w = f.length / f.count;
+        return w >= 16 && w <= 32 && w % 4 == 0 ? static_cast<int>(w) : 0;
+    }
+
+private:
+    TDirectory& dir_;
+    std::map<uint32_t, bool> there_;
+    std::map<uint32_t, TDiskFile> files_;
+};
+
+TCopy SlotCopy(TDirectory& dir, uint32_t slot, const TSecRecord& r) {
+    TCopy c;
+    c.kind = TCopyKind::kSlot;
+    c.at = slot;
+    c.file = FileName(dir, kKindSecurities);
+    c.rec = r;
+    c.letter = r.periodicity;
+    return c;
+}
+
+// The copies a security of the master files holds.
+std::vector<TCopy> MasterCopies(TDirectory& dir, const TMasterSecurity& m) {
+    std::vector<TCopy> out;
+    if (m.empty) return out;
+    if (m.extended) {
+        TCopy x;
+        x.kind = TCopyKind::kXMaster;
+        x.at = static_cast<uint32_t>(m.index + 1);
+        x.file = FileName(dir, kKindXMaster);
+        SecRecordFromXMaster(m.xmaster, 0, x.rec);
+        x.rec.deleted = 0;
+        x.rec.composite = m.xmaster.composite;
+        x.letter = m.xmaster.periodicity;
+        out.push_back(x);
+        return out;
+    }
+    const TMasterEntry& e = m.master;
+    TCopy c;
+    c.kind = TCopyKind::kMaster;
+    c.at = static_cast<uint32_t>(m.index + 1);
+    c.file = FileName(dir, kKindMaster);
+    c.letter = e.periodicity;
+    TSecRecord& r = c.rec;
+    r.in_use = 1;
+    PutField(r.symbol, 15, TrimmedField(e.symbol, 14));
+    PutField(r.name, 46, TrimmedField(e.name, 16));
+    r.periodicity = UpperLetter(e.periodicity);
+    r.interval = r.periodicity == 'I' ? static_cast<int16_t>(e.interval) : int16_t{0};
+    r.file_number = e.file_number;
+    r.composite = std::islower(static_cast<unsigned char>(e.periodicity)) ? 1 : 0;
+    c.fields = e.width == 4 * e.fields ? e.fields : 0;
+    c.width = e.width;
+    c.raw_fields = e.fields;
+    if (m.paired) {
+        // Of a composite, MASTER holds the letter alone: its operator and
+        // components are those of the EMASTER entry beside it.
+        c.parts_beside = true;
+        c.beside_composite = m.emaster.composite != 0;
+        PutField(r.second_symbol, 15, TrimmedField(m.emaster.second_symbol, 14));
+        r.op = m.emaster.op;
+        r.component1_file = m.emaster.component1_file;
+        r.component2_file = m.emaster.component2_file;
+    }
+    out.push_back(c);
+    if (m.paired) {
+        TCopy x;
+        x.kind = TCopyKind::kEMaster;
+        x.at = c.at;
+        x.file = FileName(dir, kKindEMaster);
+        x.letter = m.emaster.periodicity;
+        SecRecordFromEMaster(m.emaster, 0, x.rec);
+        x.rec.deleted = 0;
+        x.rec.composite = static_cast<uint8_t>(MinOf<uint16_t>(m.emaster.composite, 255));
+        x.rec.interval = UpperLetter(x.letter) == 'I' ? static_cast<int16_t>(m.emaster.interval) : int16_t{0};
+        x.fields = m.emaster.fields;
+        if (x.rec.composite) {
+            x.rec.op = m.emaster.op;
+            x.rec.component1_file = m.emaster.component1_file;
+            x.rec.component2_file = m.emaster.component2_file;
+        }
+        out.push_back(x);
+    }
+    return out;
+}
+
+// The symbol index as a witness of what the exports did: an add and a
+// rename write the key they give a slot into the index at that slot, which
+// damage of the security file alone leaves as it was. An index that cannot
+// be read witnesses nothing.
+std::map<std::string, uint32_t> IndexedSlots(TDirectory& dir) {
+    std::map<std::string, uint32_t> slots;
+    const int fd = OpenWorkingFile(dir, kKindIndex);
+    if (fd < 0) {
+        ForgetFailedFile();
+        return slots;
+    }
+    const int64_t rec = static_cast<int64_t>(sizeof(TIndexEntry));
+    const int64_t size = FileLength(fd);
+    TIndexHeader h;
+    if (size < rec || ReadAt(fd, 0, &h, sizeof h) != 0 || h.magic != kIndexMagic || h.folder_id != dir.folder_id)
+        return slots;
+    const int64_t count = std::min<int64_t>({h.count, size / rec - 1, kMaxSecurities});
+    std::vector<TIndexEntry> entries(static_cast<size_t>(std::max<int64_t>(count, 0)));
+    if (!entries.empty() && ReadAt(fd, rec, entries.data(), entries.size() * sizeof(TIndexEntry)) != 0) return slots;
+    for (const TIndexEntry& e : entries) {
+        TSecRecord r{};
+        std::memcpy(r.symbol, e.symbol, sizeof r.symbol);
+        std::memcpy(r.second_symbol, e.second_symbol, sizeof r.second_symbol);
+        r.op = e.op;
+        r.composite = e.op != 0;
+        r.periodicity = e.periodicity;
+        r.interval = static_cast<int16_t>(e.interval);
+        slots.emplace(KeyString(r), uint32_t{e.slot});
+    }
+    return slots;
+}
+
+// A slot's security is in the folder: in use and not deleted, or one whose
+// in-use byte alone is damaged.
+bool Live(const TSecRecord& r) { return r.deleted == 0 && (r.in_use == 1 || SlotHoldsASecurity(r)); }
+
+// Which security of the master files each live slot holds: first those
+// that agree with one in both data file number and key, then by key alone,
+// then by data file number alone; each pairing one to one. A slot whose key
+// the index witnesses is paired by its key only: on the number of one
+// deleted it may be another security, added since.
+std::vector<int> MatchSlots(const std::vector<TSecRecord>& slots, const std::vector<bool>& witnessed,
+                            const std::vector<std::vector<TCopy>>& masters) {
+    std::vector<int> match(slots.size(), -1);
+    std::vector<bool> taken(masters.size(), false);
+    std::vector<std::vector<uint32_t>> files(masters.size());
+    std::vector<std::vector<std::string>> keys(masters.size());
+    for (size_t m = 0; m < masters.size(); ++m)
+        for (const TCopy& c : masters[m]) {
+            if (UsableFile(c.rec.file_number)) files[m].push_back(uint32_t{c.rec.file_number});
+            if (FormFault(c).what.empty()) {
+                TSecRecord r = c.rec;
+                r.periodicity = UpperLetter(c.letter);
+                keys[m].push_back(KeyString(r));
+            }
+        }
+    std::vector<std::string> slot_key(slots.size());
+    for (size_t s = 0; s < slots.size(); ++s) slot_key[s] = KeyString(slots[s]);
+    auto has = [](const auto& list, const auto& v) { return std::find(list.begin(), list.end(), v) != list.end(); };
+    for (int pass = 0; pass < 3; ++pass)
+        for (bool progress = true; progress;) {
+            progress = false;
+            auto fits = [&](size_t s, size_t m) -> bool {
+                const bool file = has(files[m], uint32_t{slots[s].file_number});
+                const bool key = has(keys[m], slot_key[s]);
+                return pass == 0 ? file && key : pass == 1 ? key : file && !witnessed[s];
+            };
+            for (size_t s = 0; s < slots.size(); ++s) {
+                if (match[s] >= 0 || !Live(slots[s])) continue;
+                int only = -1, found = 0;
+                for (size_t m = 0; m < masters.size(); ++m)
+                    if (!taken[m] && fits(s, m)) {
+                        only = static_cast<int>(m);
+                        ++found;
+                    }
+                if (found != 1) continue;
+                int others = 0;
+                for (size_t t = 0; t < slots.size(); ++t)
+                    if (match[t] < 0 && Live(slots[t]) && fits(t, static_cast<size_t>(only))) ++others;
+                if (others != 1) continue;
+                match[s] = only;
+                taken[static_cast<size_t>(only)] = true;
+                progress = true;
+            }
+        }
+    return match;
+}
+
+// The rule, over every security of `secs` that is live.
+class TDecider {
+public:
+    TDecider(TDirectory& dir, std::vector<TSec>& secs, bool slot_context, bool merge)
+        : dir_(dir), secs_(secs), slot_context_(slot_context), merge_(merge), disk_(dir) {}
+
+    void Run() {
+        for (TSec& s : secs_)
+            if (s.live && s.copies.empty()) Refuse(s, {FileName(dir_, kKindMaster), "entry " + std::to_string(s.master + 1) + " is empty among securities"});
+        for (TSec& s : secs_)
+            if (s.live && !s.failed) DecideForm(s);
+        DecideFiles();
+        DecideKeys(false);
+        DecideComponents();
+        DecideKeys(true);
+        for (bool composites : {false, true})
+            for (TSec& s : secs_)
+                if (s.live && !s.failed && s.form.composite == composites) DecideMask(s);
+    }
+
+private:
+    void Refuse(TSec& s, TToldItem why) {
+        if (s.failed) return;
+        s.failed = true;
+        s.refused = std::move(why);
+    }
+    TToldItem At(const TCopy& c, const std::string& what) { return {c.file, Place(c) + " " + what}; }
+    // The place of a security's primary copy, named with its key as decided
+    // so far: "slot 10 (AAA/BBB D)", "entry 3 (S1/S2 D)".
+    TToldItem AtWithKey(const TSec& s, TFact fact, const std::string& what) {
+        const TCopy& p = Primary(s, fact);
+        TSecRecord shown = p.rec;
+        shown.periodicity = s.form.periodicity;
+        shown.interval = s.form.interval;
+        if (p.kind == TCopyKind::kSlot) return {p.file, SlotText(p.at, shown) + " " + what};
+        return {p.file, "entry " + std::to_string(p.at) + " (" + SecKeyText(shown) + ") " + what};
+    }
+    // Tells a fact decided otherwise than a copy that is told (the slot's,
+    // or at the first open the first copy's).
+    const TCopy* Told(const TSec& s, TFact fact) {
+        for (const TCopy& c : s.copies)
+            if (c.kind == TCopyKind::kSlot) return &c;
+        return Ordered(s, fact).front();
+    }
+
+    bool PlainSupported(const TSec& s) {
+        for (const TCopy& c : s.copies)
+            if (UsableFile(c.rec.file_number) && disk_.There(c.rec.file_number)) return true;
+        return false;
+    }
+    // Whether another live security's copy makes a plain security of
+    // periodicity `p` with data file `n`.
+    bool ComponentThere(const TSec& s, uint32_t n, char p) {
+        for (const TSec& t : secs_) {
+            if (&t == &s || !t.live) continue;
+            for (const TCopy& c : t.copies)
+                if (c.rec.file_number == n && FormFault(c).what.empty() && !FormOf(c).composite &&
+                    FormOf(c).periodicity == p)
+                    return true;
+        }
+        return false;
+    }
+    bool Supported(const TSec& s, const TForm& f) {
+        if (!f.composite) return PlainSupported(s);
+        return ComponentThere(s, f.c1, f.periodicity) && ComponentThere(s, f.c2, f.periodicity);
+    }
+
+    void DecideForm(TSec& s) {
+        const std::vector<const TCopy*> order = Ordered(s, TFact::kForm);
+        std::vector<std::pair<TForm, const TCopy*>> forms;
+        for (const TCopy* c : order) {
+            if (!FormFault(*c).what.empty()) continue;
+            const TForm f = FormOf(*c);
+            if (std::none_of(forms.begin(), forms.end(), [&f](const auto& x) { return x.first == f; }))
+                forms.emplace_back(f, c);
+        }
+        const TCopy& told = *Told(s, TFact::kForm);
+        const TFault told_fault = FormFault(told);
+        auto where = [&](const TCopy& c, const TFault& fault) {
+            // A composite's parts that MASTER takes from EMASTER are told there.
+            if (!fault.emaster) return At(c, fault.what);
+            for (const TCopy& e : s.copies)
+                if (e.kind == TCopyKind::kEMaster) return At(e, fault.what);
+            return At(c, fault.what);
+        };
+        // None describes a security: where nothing but MASTER's letter makes
+        // it a composite (one bit of a letter), a data file of its number
+        // that is there makes it a plain security of the periodicity it reads.
+        const bool letter_alone = std::none_of(s.copies.begin(), s.copies.end(), [](const TCopy& c) {
+            return c.rec.composite && !(c.kind == TCopyKind::kMaster && !c.beside_composite);
+        });
+        if (forms.empty() && letter_alone) {
+            for (const TCopy* c : order) {
+                const char p = UpperLetter(c->letter);
+                if (!KnownPeriodicity(p) || p == 'I' || c->rec.composite > 1) continue;
+                for (const TCopy& n : s.copies)
+                    if (UsableFile(n.rec.file_number) && disk_.There(n.rec.file_number)) {
+                        s.form = TForm{};
+                        s.form.periodicity = p;
+                        s.form_from = c;
+                        s.form_from_disk = true;
+                        TToldItem item = where(told, told_fault);
+                        item.text += "; its data file " + std::to_string(n.rec.file_number) +
+                                     " makes it a plain security";
+                        s.told.push_back(item);
+                        return;
+                    }
+            }
+        }
+        if (forms.empty()) {
+            Refuse(s, where(Primary(s, TFact::kForm), FormFault(Primary(s, TFact::kForm))));
+            return;
+        }
+        size_t chosen = 0;
+        if (forms.size() > 1)
+            for (size_t k = 0; k < forms.size(); ++k)
+                if (Supported(s, forms[k].first)) {
+                    chosen = k;
+                    break;
+                }
+        s.form = forms[chosen].first;
+        s.form_from = forms[chosen].second;
+        const TFormDifference diff = DifferenceOf(FormOf(told), s.form);
+        if (!told_fault.what.empty()) {
+            TToldItem item = where(told, told_fault);
+            item.text += "; " + Giver(s.form_from, slot_context_, diff.given);
+            s.told.push_back(item);
+        } else if (!(FormOf(told) == s.form)) {
+            s.told.push_back(At(told, diff.is + "; " + Giver(s.form_from, slot_context_, diff.given)));
+        }
+    }
+
+    void DecideFiles() {
+        std::vector<TClaim<uint32_t>> claims;
+        std::vector<TSec*> who;
+        for (TSec& s : secs_) {
+            if (!s.live) continue;
+            TClaim<uint32_t> c;
+            std::vector<const TCopy*> from;
+            for (const TCopy* copy : Ordered(s, TFact::kFile)) {
+                const uint32_t n = copy->rec.file_number;
+                if (!UsableFile(n)) continue;
+                const auto it = std::find(c.values.begin(), c.values.end(), n);
+                if (it != c.values.end()) {
+                    ++c.strength[static_cast<size_t>(it - c.values.begin())];
+                    continue;
+                }
+                c.values.push_back(n);
+                c.strength.push_back(1);
+                from.push_back(copy);
+            }
+            if (c.values.empty()) {
+                if (!s.copies.empty()) Refuse(s, At(Primary(s, TFact::kFile), FileFault(Primary(s, TFact::kFile))));
+                continue;
+            }
+            // A plain security's data file that is there comes before one
+            // that is not.
+            if (c.values.size() > 1 && !s.failed && !s.form.composite) {
+                std::vector<size_t> idx(c.values.size());
+                for (size_t k = 0; k < idx.size(); ++k) idx[k] = k;
+                std::stable_sort(idx.begin(), idx.end(), [&](size_t a, size_t b) {
+                    return disk_.There(c.values[a]) && !disk_.There(c.values[b]);
+                });
+                TClaim<uint32_t> sorted;
+                std::vector<const TCopy*> sorted_from;
+                for (size_t k : idx) {
+                    sorted.values.push_back(c.values[k]);
+                    sorted.strength.push_back(c.strength[k]);
+                    sorted_from.push_back(from[k]);
+                }
+                c = sorted;
+                from = sorted_from;
+            }
+            claims.push_back(c);
+            who.push_back(&s);
+            file_from_.push_back(from);
+        }
+        Resolve(claims);
+        std::map<uint32_t, size_t> holder;
+        for (size_t k = 0; k < claims.size(); ++k)
+            if (claims[k].held >= 0) holder[claims[k].values[static_cast<size_t>(claims[k].held)]] = k;
+        for (size_t k = 0; k < claims.size(); ++k) {
+            TSec& s = *who[k];
+            const TClaim<uint32_t>& c = claims[k];
+            const std::vector<const TCopy*>& from = file_from_[k];
+            if (c.held < 0) {
+                const uint32_t n = c.values[static_cast<size_t>(c.tie ? c.tie_at : static_cast<int>(c.values.size()) - 1)];
+                const int other = c.tie ? c.tie_with : c.lost_to.back();
+                std::string what = "names data file " + std::to_string(n);
+                if (other >= 0) what += " as " + OtherPlace(*who[static_cast<size_t>(other)], s) + " does";
+                if (c.tie) what += ", and nothing tells which of them has it";
+                Refuse(s, At(Primary(s, TFact::kFile), what));
+                continue;
+            }
+            if (s.failed) continue;
+            s.file = c.values[static_cast<size_t>(c.held)];
+            s.file_from = from[static_cast<size_t>(c.held)];
+            const TCopy& told = *Told(s, TFact::kFile);
+            if (told.rec.file_number == s.file) continue;
+            std::string what = UsableFile(told.rec.file_number) ? "names data file " + std::to_string(told.rec.file_number)
+                                                                : FileFault(told);
+            const auto held_by = holder.find(uint32_t{told.rec.file_number});
+            if (held_by != holder.end() && held_by->second != k)
+                what += ", which " + OtherPlace(*who[held_by->second], s) + " names";
+            else if (UsableFile(told.rec.file_number) && !s.form.composite && !disk_.There(told.rec.file_number))
+                what += ", which is not there";
+            s.told.push_back(
+                At(told, what + "; " + Giver(s.file_from, slot_context_, "give it data file " + std::to_string(s.file))));
+        }
+    }
+
+    // The keys of plain securities (`composites` false), each from its
+    // symbols; then of composites, each from its components'.
+    void DecideKeys(bool composites) {
+        std::vector<TClaim<std::string>> claims;
+        std::vector<TSec*> who;
+        std::vector<std::vector<std::string>> symbols;
+        std::vector<std::vector<const TCopy*>> from;
+        for (TSec& s : secs_) {
+            if (!s.live || s.failed || s.form.composite != composites) continue;
+            TClaim<std::string> c;
+            std::vector<std::string> syms;
+            std::vector<const TCopy*> f;
+            TSecRecord r{};
+            r.periodicity = s.form.periodicity;
+            r.interval = s.form.interval;
+            if (composites) {
+                r.composite = 1;
+                r.op = s.form.op;
+                PutField(r.symbol, 15, secs_[static_cast<size_t>(s.components[0])].symbol);
+                PutField(r.second_symbol, 15, secs_[static_cast<size_t>(s.components[1])].symbol);
+                c.values.push_back(KeyString(r));
+                int strength = 0;
+                for (const TCopy& copy : s.copies) strength += FormFault(copy).what.empty() && FormOf(copy) == s.form;
+                c.strength.push_back(std::max(strength, 1));
+                syms.push_back(TrimmedField(r.symbol, 14));
+                f.push_back(s.form_from);
+            } else {
+                for (const TCopy* copy : Ordered(s, TFact::kSymbol)) {
+                    if (!UsableSymbol(copy->rec.symbol)) continue;
+                    const std::string sym = TrimmedField(copy->rec.symbol, 14);
+                    PutField(r.symbol, 15, sym);
+                    const std::string key = KeyString(r);
+                    const auto it = std::find(c.values.begin(), c.values.end(), key);
+                    if (it != c.values.end()) {
+                        ++c.strength[static_cast<size_t>(it - c.values.begin())];
+                        continue;
+                    }
+                    c.values.push_back(key);
+                    c.strength.push_back(1);
+                    syms.push_back(sym);
+                    f.push_back(copy);
+                }
+                if (c.values.empty()) {
+                    // No copy gives it a symbol: it is named as an empty
+                    // symbol always is.
+                    auto& counter = Caller().invalid_symbol_counter;
+                    counter = counter % 32000 + 1;
+                    const std::string sym = "INVALID" + std::to_string(counter);
+                    PutField(r.symbol, 15, sym);
+                    c.values.push_back(KeyString(r));
+                    c.strength.push_back(1);
+                    syms.push_back(sym);
+                    f.push_back(Ordered(s, TFact::kSymbol).front());
+                }
+            }
+            claims.push_back(c);
+            who.push_back(&s);
+            symbols.push_back(syms);
+            from.push_back(f);
+        }
+        if (!composites && merge_) {
+            // Plain securities of one key are merged, not contested.
+            for (auto& c : claims) c.held = 0;
+        } else {
+            Resolve(claims);
+        }
+        std::map<std::string, size_t> holder;
+        for (size_t k = 0; k < claims.size(); ++k)
+            if (claims[k].held >= 0) holder[claims[k].values[static_cast<size_t>(claims[k].held)]] = k;
+        for (size_t k = 0; k < claims.size(); ++k) {
+            TSec& s = *who[k];
+            const TClaim<std::string>& c = claims[k];
+            if (c.held < 0) {
+                const int other = c.tie ? c.tie_with : c.lost_to.back();
+                const std::string them = other >= 0 ? OtherPlace(*who[static_cast<size_t>(other)], s) : "another";
+                const std::string what = c.tie ? "holds the key of " + them + " too, and nothing tells which of them has it"
+                                               : "repeats the security of " + them;
+                Refuse(s, AtWithKey(s, TFact::kSymbol, what));
+                continue;
+            }
+            s.symbol = symbols[k][static_cast<size_t>(c.held)];
+            s.symbol_from = from[k][static_cast<size_t>(c.held)];
+            if (composites) continue;
+            const TCopy& told = *Told(s, TFact::kSymbol);
+            if (TrimmedField(told.rec.symbol, 14) == s.symbol && UsableSymbol(told.rec.symbol)) continue;
+            if (told.kind != TCopyKind::kSlot && !UsableSymbol(told.rec.symbol) && s.symbol.rfind("INVALID", 0) == 0)
+                continue;  // an empty symbol named as ever
+            std::string what = UsableSymbol(told.rec.symbol) ? "has symbol " + TrimmedField(told.rec.symbol, 14)
+                                                              : std::string("has no symbol");
+            if (UsableSymbol(told.rec.symbol)) {
+                TSecRecord key{};
+                PutField(key.symbol, 15, TrimmedField(told.rec.symbol, 14));
+                key.periodicity = s.form.periodicity;
+                key.interval = s.form.interval;
+                const auto held_by = holder.find(KeyString(key));
+                if (held_by != holder.end() && held_by->second != k)
+                    what += ", which " + OtherPlace(*who[held_by->second], s) + " has";
+            }
+            s.told.push_back(At(told, what + "; " + Giver(s.symbol_from, slot_context_, "give it symbol " + s.symbol)));
+        }
+    }
+    // Another security's place as a message about `s` names it: its file's
+    // name too when that is not the file of `s`'s place.
+    std::string OtherPlace(const TSec& other, const TSec& s) {
+        const TCopy& o = Primary(other, TFact::kSymbol);
+        const TCopy& p = Primary(s, TFact::kSymbol);
+        return (o.file == p.file ? std::string() : BareName(o.file) + " ") + Place(o);
+    }
+
+    void DecideComponents() {
+        for (TSec& s : secs_) {
+            if (!s.live || s.failed || !s.form.composite) continue;
+            const uint32_t files[2] = {s.form.c1, s.form.c2};
+            for (int side = 0; side < 2 && !s.failed; ++side) {
+                int found = -1;
+                bool refused = false;
+                for (size_t t = 0; t < secs_.size(); ++t) {
+                    const TSec& p = secs_[t];
+                    if (!p.live || &p == &s || p.form.composite || p.form.periodicity != s.form.periodicity) continue;
+                    if (p.failed) {
+                        refused |= std::any_of(p.copies.begin(), p.copies.end(),
+                                               [&](const TCopy& c) { return c.rec.file_number == files[side]; });
+                        continue;
+                    }
+                    if (p.file == files[side]) found = static_cast<int>(t);
+                }
+                if (found >= 0) {
+                    s.components[side] = found;
+                    continue;
+                }
+                // Of a MASTER entry, EMASTER holds the components.
+                TToldItem item = AtWithKey(s, TFact::kForm,
+                                           "is a composite of data file " + std::to_string(files[side]) +
+                                               (refused ? ", whose security is refused"
+                                                        : ", which no security of its periodicity has"));
+                if (s.form_from && s.form_from->kind == TCopyKind::kMaster && !s.slot)
+                    for (const TCopy& e : s.copies)
+                        if (e.kind == TCopyKind::kEMaster) item.file = e.file;
+                Refuse(s, item);
+            }
+        }
+    }
+
+    void DecideMask(TSec& s) {
+        if (s.form.composite) {
+            const TSec& a = secs_[static_cast<size_t>(s.components[0])];
+            const TSec& b = secs_[static_cast<size_t>(s.components[1])];
+            s.mask = static_cast<uint16_t>(a.mask & b.mask);
+            return;
+        }
+        const bool intraday = s.form.periodicity == 'I';
+        std::vector<std::pair<uint16_t, const TCopy*>> masks;
+        for (const TCopy* c : Ordered(s, TFact::kMask)) {
+            const uint16_t m = MaskOf(*c, intraday);
+            if (m && std::none_of(masks.begin(), masks.end(), [m](const auto& x) { return x.first == m; }))
+                masks.emplace_back(m, c);
+        }
+        const int shown = disk_.ShownWidth(s.file);
+        const uint16_t disk_mask = shown ? StandardMask(shown / 4, intraday) : uint16_t{0};
+        const bool disk_ok = disk_mask && IsStandardMask(disk_mask, intraday) && RecordWidth(disk_mask) == shown;
+        if (masks.empty()) {
+            if (!disk_ok) {
+                const TCopy& p = Primary(s, TFact::kMask);
+                Refuse(s, At(p, "has fields mask " + std::to_string(p.rec.mask)));
+                return;
+            }
+            s.mask = disk_mask;
+        } else {
+            size_t best = 0;
+            int grade = disk_.Grade(s.file, RecordWidth(masks[0].first));
+            for (size_t k = 1; k < masks.size(); ++k) {
+                const int g = disk_.Grade(s.file, RecordWidth(masks[k].first));
+                if (g > grade) {
+                    grade = g;
+                    best = k;
+                }
+            }
+            s.mask = masks[best].first;
+            s.mask_from = masks[best].second;
+            // Records the file does not hold whole, where its header and
+            // length agree on another width: the data file decides.
+            if (grade == 0 && disk_ok) {
+                s.mask = disk_mask;
+                s.mask_from = nullptr;
+            }
+        }
+        const TCopy& told = *Told(s, TFact::kMask);
+        const uint16_t own = told.kind == TCopyKind::kSlot ? told.rec.mask : MaskOf(told, intraday);
+        if (own == s.mask) return;
+        std::string what = "has fields mask " + std::to_string(own);
+        if (told.kind == TCopyKind::kMaster && !own)
+            what = told.width != 4 * told.raw_fields ? "has records of " + std::to_string(told.width) + " bytes for " +
+                                                           std::to_string(told.raw_fields) + " fields"
+                                                     : "has " + std::to_string(told.raw_fields) + " fields";
+        if (own && shown) {
+            what += " of " + std::to_string(RecordWidth(own)) + "-byte records, its data file " + std::to_string(s.file) +
+                    " holds " + std::to_string(shown) + "-byte records";
+        }
+        s.told.push_back(
+            At(told, what + "; " + Giver(s.mask_from, slot_context_, "give it fields mask " + std::to_string(s.mask))));
+    }
+
+    TDirectory& dir_;
+    std::vector<TSec>& secs_;
+    bool slot_context_, merge_;
+    TDisk disk_;
+    std::vector<std::vector<const TCopy*>> file_from_;
+};
+
+// The decided record of a security: its base copy's fields (its slot's; or
+// of the master files, the EMASTER entry as the reconciliation makes it, or
+// the XMASTER entry), with every fact the rule decided.
+TSecRecord DecidedRecord(const TSec& s, const std::vector<TSec>& secs, const TMasterFiles* masters) {
+    TSecRecord r{};
+    bool based = false;
+    for (const TCopy& c : s.copies)
+        if (c.kind == TCopyKind::kSlot) {
+            r = c.rec;
+            based = true;
+        }
+    if (!based && masters && s.master >= 0) {
+        const TMasterSecurity& m = masters->securities[static_cast<size_t>(s.master)];
+        if (m.extended) SecRecordFromXMaster(m.xmaster, 0, r);
+        else SecRecordFromEMaster(ReconciledEMasterEntry(m, nullptr), 0, r);
+    }
+    r.in_use = 1;
+    r.deleted = 0;
+    r.slot = 0;
+    r.composite = s.form.composite ? 1 : 0;
+    r.periodicity = s.form.periodicity;
+    r.interval = s.form.periodicity == 'I' ? s.form.interval : int16_t{0};
+    r.file_number = s.file;
+    if (s.form.composite) {
+        r.op = s.form.op;
+        r.component1_file = s.form.c1;
+        r.component2_file = s.form.c2;
+        PutField(r.symbol, 15, secs[static_cast<size_t>(s.components[0])].symbol);
+        PutField(r.second_symbol, 15, secs[static_cast<size_t>(s.components[1])].symbol);
+    } else {
+        PutField(r.symbol, 15, s.symbol);
+        std::memset(r.second_symbol, 0, sizeof r.second_symbol);
+        r.op = 0;
+        r.component1_file = r.component2_file = 0;
+    }
+    r.mask = s.mask;
+    if (r.periodicity != 'I') r.first_time = r.last_time = r.session_start = r.session_end = 0;
+    std::memset(reinterpret_cast<uint8_t*>(&r) + kSecLinkOffset, 0, kSecLinkSize);
+    return r;
+}
+
+}  // namespace
+
+std::string JoinedTold(const std::vector<TToldItem>& items) {
+    std::string text;
+    for (size_t k = 0; k < items.size(); ++k) {
+        if (k) text += "; " + BareName(items[k].file) + ": ";
+        text += items[k].text;
+    }
+    return text;
+}
+
+std::vector<TSecurityDecision> DecideSecurities(TDirectory& dir, const TMasterFiles* masters,
+                                                const std::vector<TSecRecord>* slots, bool merge) {
+    std::vector<std::vector<TCopy>> master_copies;
+    if (masters)
+        for (const TMasterSecurity& m : masters->securities) master_copies.push_back(MasterCopies(dir, m));
+    std::vector<TSec> secs;
+    if (!slots) {
+        for (size_t m = 0; m < master_copies.size(); ++m) {
+            TSec s;
+            s.master = static_cast<int>(m);
+            s.copies = master_copies[m];
+            secs.push_back(std::move(s));
+        }
+    } else {
+        const std::map<std::string, uint32_t> indexed = IndexedSlots(dir);
+        std::vector<bool> witnessed(slots->size(), false);
+        for (size_t k = 0; k < slots->size(); ++k) {
+            const auto it = indexed.find(KeyString((*slots)[k]));
+            witnessed[k] = it != indexed.end() && it->second == k + 1;
+        }
+        const std::vector<int> match = MatchSlots(*slots, witnessed, master_copies);
+        std::vector<bool> held(master_copies.size(), false);
+        for (size_t k = 0; k < slots->size(); ++k) {
+            const TSecRecord& r = (*slots)[k];
+            if (!Live(r)) continue;
+            TSec s;
+            s.slot = static_cast<uint32_t>(k + 1);
+            s.copies.push_back(SlotCopy(dir, s.slot, r));
+            s.witnessed = witnessed[k];
+            if (match[k] >= 0) {
+                s.master = match[k];
+                held[static_cast<size_t>(match[k])] = true;
+                const auto& more = master_copies[static_cast<size_t>(match[k])];
+                s.copies.insert(s.copies.end(), more.begin(), more.end());
+            }
+            secs.push_back(std::move(s));
+        }
+        for (size_t m = 0; m < master_copies.size(); ++m)
+            if (!held[m]) {
+                TSec s;
+                s.master = static_cast<int>(m);
+                s.copies = master_copies[m];
+                s.live = false;
+                secs.push_back(std::move(s));
+            }
+    }
+    TDecider(dir, secs, slots != nullptr, merge).Run();
+    std::vector<TSecurityDecision> out;
+    out.reserve(secs.size());
+    for (const TSec& s : secs) {
+        TSecurityDecision d;
+        d.master = s.master;
+        d.slot = s.slot;
+        if (!s.live) {
+            out.push_back(std::move(d));
+            continue;
+        }
+        d.decided = !s.failed;
+        if (d.decided) {
+            d.rec = DecidedRecord(s, secs, masters);
+            d.told = s.told;
+        } else {
+            d.refused = s.refused;
+        }
+        out.push_back(std::move(d));
+    }
+    return out;
+}
+
+namespace {
+
+// What tells one state of the master files from another: each file's
+// inode, size and time of change (a rewrite replaces the file whole).
+std::string MasterSignature(TDirectory& dir) {
+    std::string out;
+    for (int kind : {kKindMaster, kKindEMaster, kKindXMaster}) {
+        const std::string name = FileName(dir, kind);
+        struct stat st;
+        if (::stat(name.c_str(), &st) != 0) {
+            out += "-;";
+            continue;
+        }
+        out += std::to_string(st.st_ino) + "," + std::to_string(st.st_size) + "," + std::to_string(st.st_mtim.tv_sec) +
+               "." + std::to_string(st.st_mtim.tv_nsec) + ";";
+    }
+    return out;
+}
+
+struct TCachedMasters {
+    std::string signature;
+    bool readable = false;
+    TMasterFiles files;
+};
+
+}  // namespace
+
+const TMasterFiles* CurrentMasterFiles(TDirectory& dir) {
+    static auto* cache = new std::map<std::string, TCachedMasters>;  // never destroyed, as the lock table
+    const std::string signature = MasterSignature(dir);
+    TCachedMasters& c = (*cache)[dir.path];
+    if (c.signature != signature || signature.empty()) {
+        c = TCachedMasters{};
+        c.signature = signature;
+        const int32_t rc = ReadMasterSecurities(dir, c.files);
+        if (rc < 0) ForgetFailedFile();  // their damage is not what is told here
+        c.readable = rc == 0;
+    }
+    return c.readable ? &c.files : nullptr;
+}
+
+namespace {
+
+// Every slot the security file holds, one being added past the header's
+// count among them.
+int32_t ReadSlots(TDirectory& dir, std::vector<TSecRecord>& records) {
+    const int fd = OpenWorkingFile(dir, kKindSecurities);
+    if (fd < 0) return fd;
+    const int64_t rec = static_cast<int64_t>(sizeof(TSecRecord));
+    const int64_t size = FileLength(fd);
+    if (size < 0) return static_cast<int32_t>(size);
+    const size_t held = static_cast<size_t>(std::clamp<int64_t>(size / rec - 1, 0, kMaxSecurities));
+    records.assign(held, TSecRecord{});
+    if (held) return ReadAt(fd, rec, records.data(), held * sizeof(TSecRecord));
+    return 0;
+}
+
+// The whole index file as it stands (empty when it cannot be read).
+std::vector<uint8_t> IndexBytes(TDirectory& dir) {
+    std::vector<uint8_t> bytes;
+    const int fd = OpenWorkingFile(dir, kKindIndex);
+    if (fd < 0) {
+        ForgetFailedFile();
+        return bytes;
+    }
+    const int64_t size = FileLength(fd);
+    if (size <= 0 || size > static_cast<int64_t>((kMaxSecurities + 1) * sizeof(TIndexEntry))) return bytes;
+    bytes.resize(static_cast<size_t>(size));
+    if (ReadAt(fd, 0, bytes.data(), bytes.size()) != 0) bytes.clear();
+    return bytes;
+}
+
+// The decisions over the security file's slots as they stand: a lock, a
+// walk and a list ask them for one slot after another, so they are made
+// again only when the security file, the index or the master files changed.
+struct TSlotDecisions {
+    std::string path;
+    std::vector<TSecRecord> records;
+    std::vector<uint8_t> index;
+    std::string masters;
+    std::vector<TSecurityDecision> decisions;
+};
+
+// The decision of `slot`, with `r` as its record; false when the slot is
+// past those the file holds (or the file cannot be read).
+bool DecisionOf(TDirectory& dir, uint32_t slot, const TSecRecord& r, TSecurityDecision& out) {
+    static auto* cache = new TSlotDecisions;  // never destroyed, as the lock table
+    std::vector<TSecRecord> records;
+    if (ReadSlots(dir, records) != 0 || slot < 1 || slot > records.size()) return false;
+    records[slot - 1] = r;
+    std::vector<uint8_t> index = IndexBytes(dir);
+    const TMasterFiles* masters = CurrentMasterFiles(dir);
+    const std::string signature = MasterSignature(dir);
+    const bool same = cache->path == dir.path && cache->masters == signature && cache->index == index &&
+                      cache->records.size() == records.size() &&
+                      (records.empty() ||
+                       std::memcmp(cache->records.data(), records.data(), records.size() * sizeof(TSecRecord)) == 0);
+    if (!same) {
+        cache->decisions = DecideSecurities(dir, masters, &records);
+        cache->path = dir.path;
+        cache->records = std::move(records);
+        cache->index = std::move(index);
+        cache->masters = signature;
+    }
+    for (const TSecurityDecision& d : cache->decisions)
+        if (d.slot == slot) {
+            out = d;
+            return true;
+        }
+    return false;
+}
+
+void TakeFacts(TSecRecord& r, const TSecRecord& d) {
+    std::memcpy(r.symbol, d.symbol, sizeof r.symbol);
+    r.periodicity = d.periodicity;
+    r.interval = d.interval;
+    r.file_number = d.file_number;
+    r.mask = d.mask;
+    std::memcpy(r.second_symbol, d.second_symbol, sizeof r.second_symbol);
+    r.op = d.op;
+    r.component1_file = d.component1_file;
+    r.component2_file = d.component2_file;
+    r.composite = d.composite;
+    if (r.periodicity != 'I') r.first_time = r.last_time = r.session_start = r.session_end = 0;
+}
+
+}  // namespace
+
+int32_t DecideSlot(TDirectory& dir, uint32_t slot, TSecRecord& r) {
+    TSecurityDecision d;
+    if (!DecisionOf(dir, slot, r, d)) return 0;
+    if (!d.decided) {
+        // A slot's refusal names the slot; damage the master files hold
+        // beside it names theirs after it.
+        const std::string sec = FileName(dir, kKindSecurities);
+        if (d.refused.file == sec) return NoteDamage(kErrSecMagic, sec, d.refused.text);
+        return NoteDamage(kErrSecMagic, sec, SlotText(slot, r) + " is refused: " + BareName(d.refused.file) + ": " + d.refused.text);
+    }
+    TakeFacts(r, d.rec);
+    return 0;
+}
+
+void DecidedView(TDirectory& dir, uint32_t slot, TSecRecord& r) {
+    if (!Live(r)) return;
+    TSecurityDecision d;
+    if (DecisionOf(dir, slot, r, d) && d.decided) TakeFacts(r, d.rec);
+}
+
+bool DataFileNumberFree(TDirectory& dir, uint32_t number, const std::vector<TSecRecord>& slots) {
+    if (!UsableFile(number) || FileExists(DataFileName(dir, number))) return false;
+    for (const TSecRecord& r : slots)
+        if (r.in_use == 1 && !r.deleted &&
+            (r.file_number == number || (r.composite && (r.component1_file == number || r.component2_file == number))))
+            return false;
+    if (const TMasterFiles* masters = CurrentMasterFiles(dir))
+        for (const TMasterSecurity& m : masters->securities) {
+            if (m.extended) {
+                const TXMasterEntry& x = m.xmaster;
+                if (x.file_number == number || x.component1_file == number || x.component2_file == number) return false;
+                continue;
+            }
+            if (m.master.file_number == number) return false;
+            if (m.paired && (m.emaster.file_number == number || m.emaster.component1_file == number ||
+                             m.emaster.component2_file == number))
+                return false;
+        }
+    return true;
+}
+
+bool KeyKeptInMasters(TDirectory& dir, const TSecRecord& r) {
+    const TMasterFiles* masters = CurrentMasterFiles(dir);
+    if (!masters) return false;
+    const std::string key = KeyString(r);
+    for (const TSecurityDecision& d : DecideSecurities(dir, masters, nullptr)) {
+        if (d.decided || d.master < 0) continue;
+        for (const TCopy& c : MasterCopies(dir, masters->securities[static_cast<size_t>(d.master)])) {
+            TSecRecord k = c.rec;
+            k.periodicity = UpperLetter(c.letter);
+            if (KeyString(k) == key) return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace kxdb
