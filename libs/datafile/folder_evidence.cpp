@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <string>
 #include <vector>
@@ -204,7 +205,27 @@ struct TClaim {
     bool tie = false;            // out for a value as many copies give another
     int tie_with = -1;
     int tie_at = -1;             // that value
+    // Counts one more copy that gives `v`: true when no copy before gave it.
+    bool Give(const V& v) {
+        const auto it = std::find(values.begin(), values.end(), v);
+        if (it != values.end()) {
+            ++strength[static_cast<size_t>(it - values.begin())];
+            return false;
+        }
+        values.push_back(v);
+        strength.push_back(1);
+        return true;
+    }
 };
+
+// Who holds each value after Resolve: the claimant's index.
+template <typename V>
+std::map<V, size_t> Holders(const std::vector<TClaim<V>>& claims) {
+    std::map<V, size_t> holder;
+    for (size_t k = 0; k < claims.size(); ++k)
+        if (claims[k].held >= 0) holder[claims[k].values[static_cast<size_t>(claims[k].held)]] = k;
+    return holder;
+}
 
 template <typename V>
 void Resolve(std::vector<TClaim<V>>& claims) {
@@ -274,7 +295,6 @@ struct TSec {
     TToldItem refused;
     TForm form;
     const TCopy* form_from = nullptr;
-    bool form_from_disk = false;
     uint32_t file = 0;
     const TCopy* file_from = nullptr;
     std::string symbol;
@@ -629,7 +649,6 @@ private:
                         s.form = TForm{};
                         s.form.periodicity = p;
                         s.form_from = c;
-                        s.form_from_disk = true;
                         TToldItem item = where(told, told_fault);
                         item.text += "; its data file " + std::to_string(n.rec.file_number) +
                                      " makes it a plain security";
@@ -670,15 +689,7 @@ private:
             std::vector<const TCopy*> from;
             for (const TCopy* copy : Ordered(s, TFact::kFile)) {
                 const uint32_t n = copy->rec.file_number;
-                if (!UsableFile(n)) continue;
-                const auto it = std::find(c.values.begin(), c.values.end(), n);
-                if (it != c.values.end()) {
-                    ++c.strength[static_cast<size_t>(it - c.values.begin())];
-                    continue;
-                }
-                c.values.push_back(n);
-                c.strength.push_back(1);
-                from.push_back(copy);
+                if (UsableFile(n) && c.Give(n)) from.push_back(copy);
             }
             if (c.values.empty()) {
                 if (!s.copies.empty()) Refuse(s, At(Primary(s, TFact::kFile), FileFault(Primary(s, TFact::kFile))));
@@ -707,9 +718,7 @@ private:
             file_from_.push_back(from);
         }
         Resolve(claims);
-        std::map<uint32_t, size_t> holder;
-        for (size_t k = 0; k < claims.size(); ++k)
-            if (claims[k].held >= 0) holder[claims[k].values[static_cast<size_t>(claims[k].held)]] = k;
+        const std::map<uint32_t, size_t> holder = Holders(claims);
         for (size_t k = 0; k < claims.size(); ++k) {
             TSec& s = *who[k];
             const TClaim<uint32_t>& c = claims[k];
@@ -771,14 +780,7 @@ private:
                     if (!UsableSymbol(copy->rec.symbol)) continue;
                     const std::string sym = TrimmedField(copy->rec.symbol, 14);
                     PutField(r.symbol, 15, sym);
-                    const std::string key = KeyString(r);
-                    const auto it = std::find(c.values.begin(), c.values.end(), key);
-                    if (it != c.values.end()) {
-                        ++c.strength[static_cast<size_t>(it - c.values.begin())];
-                        continue;
-                    }
-                    c.values.push_back(key);
-                    c.strength.push_back(1);
+                    if (!c.Give(KeyString(r))) continue;
                     syms.push_back(sym);
                     f.push_back(copy);
                 }
@@ -806,9 +808,7 @@ private:
         } else {
             Resolve(claims);
         }
-        std::map<std::string, size_t> holder;
-        for (size_t k = 0; k < claims.size(); ++k)
-            if (claims[k].held >= 0) holder[claims[k].values[static_cast<size_t>(claims[k].held)]] = k;
+        const std::map<std::string, size_t> holder = Holders(claims);
         for (size_t k = 0; k < claims.size(); ++k) {
             TSec& s = *who[k];
             const TClaim<std::string>& c = claims[k];
@@ -1142,37 +1142,77 @@ std::vector<uint8_t> IndexBytes(TDirectory& dir) {
     return bytes;
 }
 
+// What tells one state of a working file from another without reading it:
+// its inode, size and time of change.
+struct TFileStamp {
+    ino_t inode = 0;
+    off_t size = -1;
+    int64_t changed_ns = 0;
+    bool operator==(const TFileStamp&) const = default;
+};
+
+TFileStamp StampOf(const std::string& path) {
+    TFileStamp stamp;
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return stamp;
+    stamp.inode = st.st_ino;
+    stamp.size = st.st_size;
+    stamp.changed_ns = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    return stamp;
+}
+
+int64_t NowNs() {
+    struct timespec now;
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
 // The decisions over the security file's slots as they stand: a lock, a
 // walk and a list ask them for one slot after another, so they are made
 // again only when the security file, the index or the master files changed.
+// The files are read and compared whole to tell; their stamps alone do
+// once they have not changed for longer than a file system's clock may
+// round two writes to one time.
 struct TSlotDecisions {
     std::string path;
     std::vector<TSecRecord> records;
     std::vector<uint8_t> index;
     std::string masters;
+    TFileStamp sec, inx;
+    bool settled = false;  // the stamps tell, as the files had rested when read
     std::vector<TSecurityDecision> decisions;
 };
+
+constexpr int64_t kRestNs = 2000000000;
 
 // The decision of `slot`, with `r` as its record; false when the slot is
 // past those the file holds (or the file cannot be read).
 bool DecisionOf(TDirectory& dir, uint32_t slot, const TSecRecord& r, TSecurityDecision& out) {
     static auto* cache = new TSlotDecisions;  // never destroyed, as the lock table
-    std::vector<TSecRecord> records;
-    if (ReadSlots(dir, records) != 0 || slot < 1 || slot > records.size()) return false;
-    records[slot - 1] = r;
-    std::vector<uint8_t> index = IndexBytes(dir);
-    const TMasterFiles* masters = CurrentMasterFiles(dir);
     const std::string signature = MasterSignature(dir);
-    const bool same = cache->path == dir.path && cache->masters == signature && cache->index == index &&
-                      cache->records.size() == records.size() &&
-                      (records.empty() ||
-                       std::memcmp(cache->records.data(), records.data(), records.size() * sizeof(TSecRecord)) == 0);
-    if (!same) {
-        cache->decisions = DecideSecurities(dir, masters, &records);
-        cache->path = dir.path;
-        cache->records = std::move(records);
-        cache->index = std::move(index);
-        cache->masters = signature;
+    const TFileStamp sec = StampOf(FileName(dir, kKindSecurities)), inx = StampOf(FileName(dir, kKindIndex));
+    const bool settled = cache->settled && cache->path == dir.path && cache->masters == signature &&
+                         cache->sec == sec && cache->inx == inx && slot >= 1 && slot <= cache->records.size() &&
+                         std::memcmp(&cache->records[slot - 1], &r, sizeof r) == 0;
+    if (!settled) {
+        std::vector<TSecRecord> records;
+        if (ReadSlots(dir, records) != 0 || slot < 1 || slot > records.size()) return false;
+        records[slot - 1] = r;
+        std::vector<uint8_t> index = IndexBytes(dir);
+        const bool same = cache->path == dir.path && cache->masters == signature && cache->index == index &&
+                          cache->records.size() == records.size() &&
+                          (records.empty() || std::memcmp(cache->records.data(), records.data(),
+                                                          records.size() * sizeof(TSecRecord)) == 0);
+        if (!same) {
+            cache->decisions = DecideSecurities(dir, CurrentMasterFiles(dir), &records);
+            cache->path = dir.path;
+            cache->records = std::move(records);
+            cache->index = std::move(index);
+            cache->masters = signature;
+        }
+        cache->sec = sec;
+        cache->inx = inx;
+        cache->settled = NowNs() - std::max(sec.changed_ns, inx.changed_ns) > kRestNs;
     }
     for (const TSecurityDecision& d : cache->decisions)
         if (d.slot == slot) {
@@ -1182,7 +1222,9 @@ bool DecisionOf(TDirectory& dir, uint32_t slot, const TSecRecord& r, TSecurityDe
     return false;
 }
 
-void TakeFacts(TSecRecord& r, const TSecRecord& d) {
+}  // namespace
+
+void TakeDecidedFacts(TSecRecord& r, const TSecRecord& d) {
     std::memcpy(r.symbol, d.symbol, sizeof r.symbol);
     r.periodicity = d.periodicity;
     r.interval = d.interval;
@@ -1196,8 +1238,6 @@ void TakeFacts(TSecRecord& r, const TSecRecord& d) {
     if (r.periodicity != 'I') r.first_time = r.last_time = r.session_start = r.session_end = 0;
 }
 
-}  // namespace
-
 int32_t DecideSlot(TDirectory& dir, uint32_t slot, TSecRecord& r) {
     TSecurityDecision d;
     if (!DecisionOf(dir, slot, r, d)) return 0;
@@ -1208,14 +1248,14 @@ int32_t DecideSlot(TDirectory& dir, uint32_t slot, TSecRecord& r) {
         if (d.refused.file == sec) return NoteDamage(kErrSecMagic, sec, d.refused.text);
         return NoteDamage(kErrSecMagic, sec, SlotText(slot, r) + " is refused: " + BareName(d.refused.file) + ": " + d.refused.text);
     }
-    TakeFacts(r, d.rec);
+    TakeDecidedFacts(r, d.rec);
     return 0;
 }
 
 void DecidedView(TDirectory& dir, uint32_t slot, TSecRecord& r) {
     if (!Live(r)) return;
     TSecurityDecision d;
-    if (DecisionOf(dir, slot, r, d) && d.decided) TakeFacts(r, d.rec);
+    if (DecisionOf(dir, slot, r, d) && d.decided) TakeDecidedFacts(r, d.rec);
 }
 
 bool DataFileNumberFree(TDirectory& dir, uint32_t number, const std::vector<TSecRecord>& slots) {

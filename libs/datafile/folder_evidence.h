@@ -91,6 +91,11 @@ const TMasterFiles* CurrentMasterFiles(TDirectory& dir);
 // A slot past those the file holds (one being added) is taken as it is.
 int32_t DecideSlot(TDirectory& dir, uint32_t slot, TSecRecord& r);
 
+// Sets the facts the rule decides (what the security is, its periodicity,
+// interval, data file, symbols and fields mask) of `r` to those of
+// `decided`; every other field of `r` stays.
+void TakeDecidedFacts(TSecRecord& r, const TSecRecord& decided);
+
 // The same without telling, for a walk's view of a slot it does not hold
 // locked: `r` takes the decided facts when the slot is decided; else it
 // stays as read. Cheap for a slot whose key the symbol index witnesses.

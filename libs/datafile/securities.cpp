@@ -770,6 +770,9 @@ int32_t UpdateSecurity(KXDBSecurityHandle handle, const KXDBSecurityUpdate& u) {
         if (symbol != TrimmedField(r.symbol, 14)) {
             TSecRecord moved = r;
             PutField(moved.symbol, 15, symbol);
+            // As an add, a rename takes no key of a security the master
+            // files keep.
+            if (KeyKeptInMasters(*dir, moved)) return kErrExists;
             if (int32_t rc = InsertIndexKey(*dir, KeyOf(moved), true)) return rc;
             if (int32_t rc = RemoveIndexKey(*dir, KeyOf(r))) {
                 RemoveIndexKey(*dir, KeyOf(moved));

@@ -256,22 +256,8 @@ int32_t JudgeSecurityFile(TDirectory& dir, int sfd, const TSecHeader& sh, int64_
                 mend(d.refused.text);
                 continue;
             }
-            TSecRecord& r = records[k];
-            const TSecRecord& decided = d.rec;
             // The slot keeps every field the rule does not decide.
-            TSecRecord kept = r;
-            std::memcpy(kept.symbol, decided.symbol, sizeof kept.symbol);
-            kept.periodicity = decided.periodicity;
-            kept.interval = decided.interval;
-            kept.file_number = decided.file_number;
-            kept.mask = decided.mask;
-            std::memcpy(kept.second_symbol, decided.second_symbol, sizeof kept.second_symbol);
-            kept.op = decided.op;
-            kept.component1_file = decided.component1_file;
-            kept.component2_file = decided.component2_file;
-            kept.composite = decided.composite;
-            if (kept.periodicity != 'I') kept.first_time = kept.last_time = kept.session_start = kept.session_end = 0;
-            r = kept;
+            TakeDecidedFacts(records[k], d.rec);
             if (!d.told.empty()) mend(d.told.front().text);
         }
     }

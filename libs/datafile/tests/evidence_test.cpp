@@ -111,21 +111,6 @@ void PutBytes(const fs::path& file, size_t at, const Bytes& bytes) {
 Bytes U32Bytes(uint32_t v) { return {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 24)}; }
 Bytes U16Bytes(uint16_t v) { return {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8)}; }
 
-// The handle of the security named so in open directory `n`, 0 when none is.
-KXDBSecurityHandle Find(uint8_t n, const std::string& name) {
-    std::vector<KXDBSecurityHandle> handles(64);
-    int32_t count = 0;
-    KXDB2_GetSecurityHandles(n, 0, static_cast<int32_t>(handles.size()), handles.data(), &count);
-    for (int32_t k = 0; k < std::clamp(count, 0, 64); ++k) {
-        KXDBSecurityInfo info;
-        std::memset(&info, 0, sizeof info);
-        info.size = sizeof info;
-        if (KXDB1_GetSecurityInfo(handles[static_cast<size_t>(k)], &info) == 0 && SecurityName(info) == name)
-            return handles[static_cast<size_t>(k)];
-    }
-    return 0;
-}
-
 class Evidence : public ::testing::Test {
 protected:
     // The folder once opened and closed through the library (its master
@@ -290,7 +275,7 @@ TEST_F(Evidence, AnAddMakesNoDataFileOverAnothers) {
         master.insert(master.end(), zzz.begin(), zzz.end());
         master[0] = 9;
         WriteAll(dir_ / "MASTER", master);
-        const Bytes zzz_file = SixFieldDataFile(OperatorsFolder::Closes(9));
+        const Bytes zzz_file = CloseDataFile(OperatorsFolder().Closes(9), true);
         WriteAll(dir_ / "F9.DAT", zzz_file);
         DieHolding(dir_);
         // The index's count: the next program, alone, links the security
@@ -415,10 +400,10 @@ TEST_F(Evidence, ADeleteFindsADamagedCompositeAsTheCopiesDecideIt) {
         THolder holder(dir_);
         ASSERT_TRUE(holder.Held());
         PutBytes(dir_ / "~KXDB.SEC", 5 * kSecRec + c.offset, {c.value});
-        const TFound refused = Found(dir_, [](uint8_t n) { return std::to_string(KXDB1_DeleteSecurity(Find(n, "BBB"), 0)); });
+        const TFound refused = Found(dir_, [](uint8_t n) { return std::to_string(KXDB1_DeleteSecurity(FindSecurity(n, "BBB"), 0)); });
         EXPECT_EQ("-195", refused.action) << "BBB is a component";
         EXPECT_EQ(whole_, refused.securities);
-        const TFound deleted = Found(dir_, [](uint8_t n) { return std::to_string(KXDB1_DeleteSecurity(Find(n, "BBB"), 1)); });
+        const TFound deleted = Found(dir_, [](uint8_t n) { return std::to_string(KXDB1_DeleteSecurity(FindSecurity(n, "BBB"), 1)); });
         EXPECT_EQ("0", deleted.action);
         EXPECT_EQ(WholeBut(gone), deleted.securities);
         EXPECT_TRUE(holder.Release());

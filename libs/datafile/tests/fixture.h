@@ -200,15 +200,19 @@ inline Bytes DataFile(int fields, const std::vector<int32_t>& dates, int stored_
     return b;
 }
 
-// A data file of daily records of five fields (date, high, low, close,
-// volume), one per (date, close): high 1 above the close, low 1 below.
-inline Bytes CloseDataFile(const std::vector<std::pair<int32_t, float>>& closes) {
+// A data file of daily records, one per (date, close), of five fields
+// (date, high, low, close, volume; 20-byte records), or with `open` of six
+// (date, open, high, low, close, volume; 24-byte records): the open at the
+// close, the high 1 above it, the low 1 below.
+inline Bytes CloseDataFile(const std::vector<std::pair<int32_t, float>>& closes, bool open = false) {
+    const int fields = open ? 6 : 5;
     Bytes b;
     PutU16(b, 0);
     PutU16(b, static_cast<uint16_t>(closes.size() + 1));
-    PutZeros(b, 4 * 5 - 4);
+    PutZeros(b, static_cast<size_t>(4 * fields - 4));
     for (const auto& [date, close] : closes) {
         PutMbf(b, static_cast<float>(date - 19000000));
+        if (open) PutMbf(b, close);
         PutMbf(b, close + 1);
         PutMbf(b, close - 1);
         PutMbf(b, close);
@@ -255,55 +259,41 @@ struct CompositeFolder {
     }
 };
 
-// A data file of daily records of six fields (date, open, high, low, close,
-// volume; 24-byte records), one per (date, close): open the close, high 1
-// above it, low 1 below.
-inline Bytes SixFieldDataFile(const std::vector<std::pair<int32_t, float>>& closes) {
-    Bytes b;
-    PutU16(b, 0);
-    PutU16(b, static_cast<uint16_t>(closes.size() + 1));
-    PutZeros(b, 4 * 6 - 4);
-    for (const auto& [date, close] : closes) {
-        PutMbf(b, static_cast<float>(date - 19000000));
-        PutMbf(b, close);
-        PutMbf(b, close + 1);
-        PutMbf(b, close - 1);
-        PutMbf(b, close);
-        PutMbf(b, 1000);
-    }
-    return b;
-}
-
-// A folder of four daily securities of six fields, AAA to DDD (data files 1
-// to 4; AAA, BBB and CCC hold twenty records, DDD twenty-three, the k-th
-// closing at 10 k, 10 k + 1, ... from 2005-01-01 on), and the four
+// A folder of four daily securities, AAA to DDD (data files 1 to 4, the
+// k-th closing at 10 k, 10 k + 1, ... from 2005-01-01 on), and the four
 // composites of AAA and BBB, one for each operator, as entries 5 to 8 (data
-// files 5 to 8, none of their own), as MASTER and EMASTER list them. A
-// data file of twenty records is 504 bytes long, as many as eighteen records
-// of seven fields; one of twenty-three 576, as many as thirty-five of four.
+// files 5 to 8, none of their own), as MASTER and EMASTER list them. By
+// default the securities have six fields, AAA, BBB and CCC twenty records and
+// DDD twenty-three: a data file of twenty records is 504 bytes long, as many
+// as eighteen records of seven fields; one of twenty-three 576, as many as
+// thirty-five of four.
 struct OperatorsFolder {
     static constexpr const char* kPlain[4] = {"AAA", "BBB", "CCC", "DDD"};
     static constexpr char kOps[4] = {'/', '-', '+', '*'};
-    static std::vector<std::pair<int32_t, float>> Closes(int k) {
+    bool open = true;  // six fields, else five (no open)
+    int records = 20, last_records = 23;  // of AAA to CCC, and of DDD
+    std::vector<std::pair<int32_t, float>> Closes(int k) const {
         std::vector<std::pair<int32_t, float>> closes;
-        for (int i = 0; i < (k == 4 ? 23 : 20); ++i) closes.emplace_back(20050101 + i, 10.0f * k + i);
+        for (int i = 0; i < (k == 4 ? last_records : records); ++i) closes.emplace_back(20050101 + i, 10.0f * k + i);
         return closes;
     }
     void Write(const fs::path& dir) const {
         fs::create_directories(dir);
         std::vector<MasterRow> master;
         std::vector<EMasterRow> emaster;
+        const uint8_t fields = open ? 6 : 5;
         for (int k = 1; k <= 4; ++k) {
             const std::string symbol = kPlain[k - 1];
             const int32_t last = Closes(k).back().first;
-            master.push_back({static_cast<uint8_t>(k), 6, symbol, 20050101, last, 'D', symbol});
-            emaster.push_back({static_cast<uint16_t>(k), 6, symbol, 'D', 20050101, last});
-            WriteAll(dir / ("F" + std::to_string(k) + ".DAT"), SixFieldDataFile(Closes(k)));
+            master.push_back({static_cast<uint8_t>(k), fields, symbol, 20050101, last, 'D', symbol});
+            emaster.push_back({static_cast<uint16_t>(k), fields, symbol, 'D', 20050101, last});
+            WriteAll(dir / ("F" + std::to_string(k) + ".DAT"), CloseDataFile(Closes(k), open));
         }
         for (int k = 0; k < 4; ++k) {
             const uint8_t file = static_cast<uint8_t>(5 + k);
-            master.push_back({file, 6, std::string("AAA") + kOps[k] + "BBB", 20050101, 20050120, 'd', "AAA"});
-            emaster.push_back({file, 6, "AAA", 'd', 20050101, 20050120, true, "BBB", kOps[k], 1, 2});
+            const int32_t last = Closes(1).back().first;
+            master.push_back({file, fields, std::string("AAA") + kOps[k] + "BBB", 20050101, last, 'd', "AAA"});
+            emaster.push_back({file, fields, "AAA", 'd', 20050101, last, true, "BBB", kOps[k], 1, 2});
         }
         WriteAll(dir / "MASTER", MasterFile(master));
         WriteAll(dir / "EMASTER", EMasterFile(emaster));
@@ -588,6 +578,22 @@ inline std::string SecurityName(const KXDBSecurityInfo& info) {
     std::string text = info.symbol;
     if (info.composite) text += std::string(1, info.op) + info.second_symbol;
     return text;
+}
+
+// The handle of the security named so ("CCC", "AAA/BBB") in open directory
+// `n`, 0 when none is.
+inline KXDBSecurityHandle FindSecurity(uint8_t n, const std::string& name) {
+    std::vector<KXDBSecurityHandle> handles(64);
+    int32_t count = 0;
+    KXDB2_GetSecurityHandles(n, 0, static_cast<int32_t>(handles.size()), handles.data(), &count);
+    for (int32_t k = 0; k < std::clamp(count, 0, 64); ++k) {
+        KXDBSecurityInfo info;
+        std::memset(&info, 0, sizeof info);
+        info.size = sizeof info;
+        if (KXDB1_GetSecurityInfo(handles[static_cast<size_t>(k)], &info) == 0 && SecurityName(info) == name)
+            return handles[static_cast<size_t>(k)];
+    }
+    return 0;
 }
 
 // Each of the first 64 securities open directory `n` lists: "name: closes"

@@ -26,42 +26,11 @@ namespace kxchanges {
 // 10 k, 10 k + 1, 10 k + 2 for the k-th), and the four composites of AAA
 // and BBB, one for each operator, as entries 5 to 8 (data files 5 to 8,
 // none of their own), as MASTER and EMASTER list them.
-const char* const kPlain[] = {"AAA", "BBB", "CCC", "DDD"};
-const char kOps[] = {'/', '-', '+', '*'};
-
 void WriteFolder(const fs::path& dir) {
-    std::vector<MasterRow> master;
-    std::vector<EMasterRow> emaster;
-    for (int k = 1; k <= 4; ++k) {
-        const std::string symbol = kPlain[k - 1];
-        master.push_back({static_cast<uint8_t>(k), 5, symbol, 20050103, 20050107, 'D', symbol});
-        emaster.push_back({static_cast<uint16_t>(k), 5, symbol, 'D', 20050103, 20050107});
-        const float c = 10.0f * static_cast<float>(k);
-        WriteAll(dir / ("F" + std::to_string(k) + ".DAT"),
-                 CloseDataFile({{20050103, c}, {20050105, c + 1}, {20050107, c + 2}}));
-    }
-    for (int k = 0; k < 4; ++k) {
-        const uint8_t file = static_cast<uint8_t>(5 + k);
-        master.push_back({file, 5, std::string("AAA") + kOps[k] + "BBB", 20050103, 20050107, 'd', "AAA"});
-        emaster.push_back({file, 5, "AAA", 'd', 20050103, 20050107, true, "BBB", kOps[k], 1, 2});
-    }
-    WriteAll(dir / "MASTER", MasterFile(master));
-    WriteAll(dir / "EMASTER", EMasterFile(emaster));
-}
-
-// The handle of the security named so in open directory `n`, 0 when none is.
-KXDBSecurityHandle Find(uint8_t n, const std::string& name) {
-    std::vector<KXDBSecurityHandle> handles(64);
-    int32_t count = 0;
-    KXDB2_GetSecurityHandles(n, 0, static_cast<int32_t>(handles.size()), handles.data(), &count);
-    for (int32_t k = 0; k < std::clamp(count, 0, 64); ++k) {
-        KXDBSecurityInfo info;
-        std::memset(&info, 0, sizeof info);
-        info.size = sizeof info;
-        if (KXDB1_GetSecurityInfo(handles[static_cast<size_t>(k)], &info) == 0 && SecurityName(info) == name)
-            return handles[static_cast<size_t>(k)];
-    }
-    return 0;
+    OperatorsFolder folder;
+    folder.open = false;
+    folder.records = folder.last_records = 3;
+    folder.Write(dir);
 }
 
 // One change a program makes: delete the security named (with its
@@ -76,7 +45,7 @@ struct TChange {
 int32_t Make(uint8_t n, const TChange& change) {
     switch (change.kind) {
         case TChange::kDelete:
-            return KXDB1_DeleteSecurity(Find(n, change.name), change.with_composites ? 1 : 0);
+            return KXDB1_DeleteSecurity(FindSecurity(n, change.name), change.with_composites ? 1 : 0);
         case TChange::kAddComposite: {
             KXDBSecurityInfo info = DailyInfo(change.name.substr(0, 3), change.name, 0x1F);
             info.composite = 1;
@@ -86,7 +55,7 @@ int32_t Make(uint8_t n, const TChange& change) {
             return KXDB1_AddSecurity(n, &info, 0);
         }
         case TChange::kRename: {
-            const KXDBSecurityHandle h = Find(n, change.name);
+            const KXDBSecurityHandle h = FindSecurity(n, change.name);
             if (const int32_t locked = KXDB1_LockSecurity(h, KXDB_LOCK_EXCLUSIVE); locked != 0) return locked;
             KXDBSecurityUpdate update;
             std::memset(&update, 0, sizeof update);

@@ -695,7 +695,7 @@ protected:
     // The closes of security k (1 to 4) as the folder holds them.
     static std::vector<float> Own(int k) {
         std::vector<float> closes;
-        for (const auto& [date, close] : kxtest::OperatorsFolder::Closes(k)) closes.push_back(close);
+        for (const auto& [date, close] : kxtest::OperatorsFolder().Closes(k)) closes.push_back(close);
         return closes;
     }
     // The closes of the composite of AAA and BBB with `op`, on the dates both hold.
