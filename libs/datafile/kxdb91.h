@@ -173,11 +173,15 @@ int32_t KXDB2_SetApiLock(int32_t mode);
 char* KXDB1_GetErrorMessage(int32_t code, char* buffer, uint16_t buffer_length);
 
 /* Directories. KXDB1_OpenDirectory answers 0 opened, 1 opened without a
- * MASTER, 2 opened with a damaged file of the folder mended (a security kept
- * that its file marked deleted, a security file built again), 3 and 4 with
- * master files made, or a negative code. After 2, and after a refusal for a
- * damaged file, KXDB1_GetErrorMessage gives "<file name>: <what is wrong>."
- * and KXDB2_GetLastFailedFile the file's path. */
+ * MASTER, 2 opened with a damaged file of the folder mended (a security
+ * decided by other copies of its facts than the damaged one, a security kept
+ * that its file marked deleted, a security file built again, an entry that
+ * nothing decides left out and kept), 3 and 4 with master files made, or a
+ * negative code. After 2, and after a refusal for a damaged file,
+ * KXDB1_GetErrorMessage gives "<file name>: <what is wrong>." and
+ * KXDB2_GetLastFailedFile the file's path. KXDB1_CloseDirectory answers 0,
+ * or 2 when the last close wrote the master files with damage of the
+ * security file mended (told as after an open's 2), or a negative code. */
 int32_t KXDB1_OpenDirectory(const char* path, uint8_t* directory, uint32_t options);
 int32_t KXDB1_BuildKalvexionDirectory(uint8_t directory);
 int32_t KXDB1_GetLastFailedOpenDirInfo(char* application, char* user);
@@ -203,11 +207,13 @@ int32_t KXDB1_GetSecurityID(KXDBSecurityHandle handle, KXDBSecurityID* id);
 int32_t KXDB2_GetSecurityHandles(uint8_t directory, KXDBSecurityHandle start, int32_t maximum,
                                  KXDBSecurityHandle* handles, int32_t* count);
 /* A change to a folder's securities (add, delete, update, copy, change of
-   fields) judges every security it touches before it writes: a record
-   damaged while others hold the folder, or a composite made of a security
-   that its record and the master files disagree on, refuses the whole change
-   with -352 (the message names the security file and the slot), and a lock
-   another program holds with -321; nothing is changed then. */
+   fields) judges every security it touches before it writes, each as every
+   copy of its facts decides it (the master files, the security file, the
+   data files on disk): the change acts on the data file and the composites
+   so decided. A security nothing decides refuses the whole change with -352
+   (the message names the security file and the slot), and a lock another
+   program holds with -321; nothing is changed then. An add makes its data
+   file only where no file is and nothing names its number. */
 int32_t KXDB1_AddSecurity(uint8_t directory, KXDBSecurityInfo* info, KXDBSecurityHandle insert_before);
 int32_t KXDB1_DeleteSecurity(KXDBSecurityHandle handle, int32_t delete_composites);
 int32_t KXDB1_UpdateSecurity(KXDBSecurityHandle handle, const KXDBSecurityUpdate* update);
