@@ -398,6 +398,7 @@ void TChartChildWindow::AfterChartOpened() {
     if (!chart || chart->LastBarIndex() < 1) return;
     // A chart new to the window is in no file yet.
     saved_text_.reset();
+    showed_chart_ = true;
     TakeKeyboardFocus();
     chart_box_->ResetState();
     if (!template_path_.empty()) ApplyTemplate(template_path_);
@@ -787,6 +788,7 @@ void TChartChildWindow::Refresh() {
 // Asked only where a question or a save decides: writing the element costs
 // about what a save of this window costs.
 bool TChartChildWindow::IsModified() const {
+    if (!showed_chart_) return false;
     return HasUnsavedSwings() || !saved_text_ || ComparableElementText() != *saved_text_;
 }
 
@@ -869,6 +871,12 @@ void TChartChildWindow::closeEvent(QCloseEvent* e) {
     parked_retry_timer_->stop();
     computations_timer_->stop();
     if (ChartMouseServices().cancel_tool) ChartMouseServices().cancel_tool();
+    // A closed window's pane takes no more commands, even before the window
+    // is freed: the window the area activates next, if any, names its own.
+    if (IShellHost* host = Host(); host && host->ActiveChartBox() == chart_box_) {
+        host->SetActiveChartBox(nullptr);
+        host->UpdateMainCommands();
+    }
 }
 
 TTickSetupPrompt& TickSetupPrompt() {

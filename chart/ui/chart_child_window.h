@@ -514,6 +514,10 @@ private:
     // window whose chart is in no file yet (a new or pasted one). The window
     // is changed exactly while what it would write differs from it.
     std::optional<std::string> saved_text_;
+    // Set once the window has shown a chart (opened, or read from its
+    // element): a window that never did, as one whose chart could not open,
+    // holds nothing to save.
+    bool showed_chart_ = false;
     bool labels_relayout_queued_ = false;
     // A new chart asked its window to grow for its last-bar panel once it shows.
     bool widen_for_last_bar_ = false;

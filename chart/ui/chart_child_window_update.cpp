@@ -278,6 +278,7 @@ bool TChartChildWindow::LoadChartElement(const pugi::xml_node& element, bool con
     SettleKeptRange();
     // A broker chart's element is taken again once its history has arrived.
     TakeSavedElement();
+    showed_chart_ = true;
     TakeKeyboardFocus();
     return true;
 }

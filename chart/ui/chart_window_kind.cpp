@@ -36,7 +36,8 @@ TChartChildWindow* OpenChartWindow(IShellHost& host, const TChartOpenRequest& re
     auto* window = new TChartChildWindow;
     host.AdoptWindow(window);
     if (window->OpenChart(request)) return window;
-    window->close();
+    // A window that never showed its chart is no change: it goes unasked.
+    window->CloseUnasked();
     return nullptr;
 }
 

@@ -142,9 +142,15 @@ void TQVMDIBaseForm::UndoLast() {
     if (host_) host_->UpdateMainCommands();
 }
 
+void TQVMDIBaseForm::CloseUnasked() {
+    closing_unasked_ = true;
+    close();
+    closing_unasked_ = false;
+}
+
 void TQVMDIBaseForm::closeEvent(QCloseEvent* event) {
-    const bool workspace_closing = host_ && host_->IsClosingWorkspace();
-    if (!workspace_closing && !CloseQuery()) {
+    const bool asked = closing_unasked_ || (host_ && host_->IsClosingWorkspace());
+    if (!asked && !CloseQuery()) {
         event->ignore();
         RenewTitleBarHover();
         return;

@@ -24,6 +24,10 @@ public:
 
     // True once the window has agreed to close (it is freed later).
     bool IsClosed() const { return closed_; }
+    // Closes the window without its close question: one that never showed
+    // what it was made for (a chart that could not open), or one whose way
+    // out has asked everything already.
+    void CloseUnasked();
 
     // A number that identifies the window for its tab while it lives.
     quint64 Handle() const { return handle_; }
@@ -93,5 +97,6 @@ private:
     std::unique_ptr<TUndoManager> undo_;
     bool tab_removed_ = false;
     bool closed_ = false;
+    bool closing_unasked_ = false;
     QRect normal_bounds_;
 };

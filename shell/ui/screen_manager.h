@@ -263,7 +263,6 @@ private:
     void ReadWorkspaceElement(const std::vector<pugi::xml_node>& windows, const TWorkspaceHeader& header,
                               bool connected);
     void AutoFlipTick();
-    void CloseFailedWindow(TQVMDIBaseForm* window);
     TQVMDIBaseForm* ToggleWindowOfType(int type, bool create_alerts);
     void UpdateTabBarVisibility();
     int TabOf(const TQVMDIBaseForm* window) const;

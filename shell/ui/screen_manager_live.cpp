@@ -68,7 +68,7 @@ bool TScreenManager::OpenLiveChartFromEntry(int data_feed, bool request_by_days,
     auto* window = new TChartChildWindow;
     AdoptWindow(window);
     if (!window->OpenLiveChart(request, LiveChartTemplatePath())) {
-        CloseFailedWindow(window);
+        window->CloseUnasked();
         return false;
     }
     ShowOpenedLiveChart(*this, *window);
@@ -82,7 +82,7 @@ bool TScreenManager::OpenIBChart(const TBrokerContract& contract) {
     AdoptWindow(window);
     const std::string request = std::string(1, IBDurationLetter(contract.duration)) + " " + contract.bar_size;
     if (!window->OpenBrokerChart(contract, request, LiveChartTemplatePath())) {
-        CloseFailedWindow(window);
+        window->CloseUnasked();
         return false;
     }
     ShowOpenedLiveChart(*this, *window);

@@ -292,7 +292,8 @@ TQVMDIBaseForm* TScreenManager::OpenChartElement(const pugi::xml_node& element, 
         if (reason.empty()) reason = e.what();
     }
     if (!ok) {
-        CloseFailedWindow(w);
+        // A window that never showed its chart has nothing to ask about.
+        w->CloseUnasked();
         Log().LogError("Unable to open chart: " + reason);
         return nullptr;
     }
@@ -301,13 +302,6 @@ TQVMDIBaseForm* TScreenManager::OpenChartElement(const pugi::xml_node& element, 
     return w;
 }
 
-void TScreenManager::CloseFailedWindow(TQVMDIBaseForm* window) {
-    // A window that never loaded has nothing to ask about.
-    const bool was_closing = closing_workspace_;
-    closing_workspace_ = true;
-    window->close();
-    closing_workspace_ = was_closing;
-}
 
 void TScreenManager::OpenLastWorkspace(bool connected) {
     const std::string path = DefaultWorkspace();

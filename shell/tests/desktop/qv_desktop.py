@@ -27,6 +27,7 @@ import sys
 import tempfile
 import time
 
+import qv_desktop_failed_opens
 import qv_desktop_price_projection
 import qv_desktop_main_place
 import qv_desktop_question_focus
@@ -2111,6 +2112,8 @@ CASES = {
             p, sys.modules[__name__]),
     "forced_main_window_place": lambda p: qv_desktop_main_place.forced_main_window_place(p, sys.modules[__name__]),
     "off_screen_main_window_place": lambda p: qv_desktop_main_place.off_screen_main_window_place(p, sys.modules[__name__]),
+    "chart_that_cannot_open_leaves_nothing":
+        lambda p: qv_desktop_failed_opens.chart_that_cannot_open_leaves_nothing(p, sys.modules[__name__]),
 }
 # The cases of the portfolio manager: its program, its windows' class, its window.
 # A case's screen, where it is not SCREEN's.
@@ -2122,7 +2125,8 @@ PREPARE = {"alerts_fired_together": two_alerts_on_the_first_chart,
            "second_new_chart_window": main_maximized_with_big_prices,
            "report_panes_asked_for": qv_desktop_report_panes.stored_histogram,
            "forced_main_window_place": lambda base: qv_desktop_main_place.forced_place(sys.modules[__name__])(base),
-           "off_screen_main_window_place": lambda base: qv_desktop_main_place.off_screen_place(sys.modules[__name__])(base)}
+           "off_screen_main_window_place": lambda base: qv_desktop_main_place.off_screen_place(sys.modules[__name__])(base),
+           "chart_that_cannot_open_leaves_nothing": qv_desktop_failed_opens.missing_price_file_and_folder}
 
 
 def remove_folders_of_killed_cases(folder):
