@@ -843,7 +843,13 @@ void TChartChildWindow::showEvent(QShowEvent* e) {
     time_studies_->NameTabs();
 }
 
+// Every question before anything goes, in the order the workspace's roads
+// ask them: the report and projection on this chart, as their own Close
+// asks (a report that stays keeps its chart), then the workspace; a Cancel
+// at either keeps all. Only then do they close, as answered.
 bool TChartChildWindow::CloseQuery() {
+    TLeaveSteps steps;
+    if (!AskBeforeLeaving(steps)) return false;
     IShellHost* host = Host();
     if (IsModified() && !(host && host->IsClosingWorkspace())) {
         const int answer = AskSaveWorkspace();
@@ -853,14 +859,13 @@ bool TChartChildWindow::CloseQuery() {
             if (host->HasModifiedCharts()) return false;
         }
     }
-    // The report on this chart goes with it, asked as its own Close asks:
-    // a report that stays keeps its chart.
-    return SaveOwnFiles();
+    steps.Run();
+    return true;
 }
 
-bool TChartChildWindow::SaveOwnFiles() {
-    const auto& close_report = ChartWindowServices().CloseReportOf;
-    return !close_report || close_report(*this);
+bool TChartChildWindow::AskBeforeLeaving(TLeaveSteps& steps) {
+    const auto& ask_reports = ChartWindowServices().AskReportsOf;
+    return !ask_reports || ask_reports(*this, steps);
 }
 
 void TChartChildWindow::closeEvent(QCloseEvent* e) {

@@ -323,9 +323,10 @@ public:
     void WriteContent(pugi::xml_node element) override;
     bool IsModified() const override;
     void MarkSaved() override;
-    // The projection report on this chart is asked to close before the
-    // workspace goes (it may ask to save its histogram); false while it stays.
-    bool SaveOwnFiles() override;
+    // The projection report and the custom price projection on this chart
+    // ask what their Close asks (to save a histogram, rows); their closing
+    // is a step of the way out. False while one is to stay.
+    bool AskBeforeLeaving(TLeaveSteps& steps) override;
     // The chart pane's drawn objects into an undo snapshot, and back.
     void WriteUndo(pugi::xml_node element) override;
     void ReadUndo(const pugi::xml_node& element) override;

@@ -7,6 +7,7 @@
 #pragma once
 #include "chart/font_surface.h"
 #include "chart/ui/chart_box_matrix_cycles.h"
+#include "shell/base/leave_steps.h"
 #include "shell/base/pending_forms.h"
 
 #include <QPoint>
@@ -160,10 +161,11 @@ struct TChartWindowServices {
     // The projection report window is told a histogram it shows goes with its pane.
     std::function<void(int histogram_number)> HistogramGoes;
     // The projection report and the custom price projection on the window's
-    // chart are asked to close as the window or its workspace closes (each
-    // may ask to save its histogram); false while one stays open. None, or
-    // no report on that chart: true.
-    std::function<bool(TChartChildWindow&)> CloseReportOf;
+    // chart ask what their own Close asks as the window or its workspace is
+    // to close (each may ask to save its histogram), closing nothing: their
+    // closing, as answered, is added to the steps. False while one is to
+    // stay open. None, or no report on that chart: true.
+    std::function<bool(TChartChildWindow&, TLeaveSteps&)> AskReportsOf;
     // "Time Bands" given the pane, the window and the marker's bar, shown.
     TPendingCall<void(TChartChildWindow&, TQvTimeStudyBox&, int marker_bar)> TimeBands{"Time Bands"};
 };

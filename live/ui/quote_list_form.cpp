@@ -429,15 +429,13 @@ bool TQuoteListForm::SaveList() {
     return false;
 }
 
-bool TQuoteListForm::SaveOwnFiles() {
+bool TQuoteListForm::AskBeforeLeaving(TLeaveSteps& /*steps*/) {
     if (!initialized_ || finished_ || !list_unsaved_) return true;
     // A close that cannot write the list is the user's to allow: leaving
     // without it, or staying with the list in the window to mend the file.
     std::string refusal;
     return WriteList(&refusal) || ConfirmCloseWithoutSaving(refusal);
 }
-
-bool TQuoteListForm::CloseQuery() { return SaveOwnFiles(); }
 
 void TQuoteListForm::FinishClose() {
     // A window that never read the files writes none of them.

@@ -36,7 +36,7 @@ public:
     // Writes a change quotes.qv refused before; when it is refused again the
     // user is told why and asked whether to close without it: false (No)
     // keeps the window, and the workspace or program closing, open.
-    bool SaveOwnFiles() override;
+    bool AskBeforeLeaving(TLeaveSteps& steps) override;
     void SetTitleSuffix(const std::string& suffix) { title_suffix_ = suffix; }
 
     // ---- the controls ----
@@ -62,7 +62,6 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    bool CloseQuery() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

@@ -148,6 +148,13 @@ void TQVMDIBaseForm::CloseUnasked() {
     closing_unasked_ = false;
 }
 
+bool TQVMDIBaseForm::CloseQuery() {
+    TLeaveSteps steps;
+    if (!AskBeforeLeaving(steps)) return false;
+    steps.Run();
+    return true;
+}
+
 void TQVMDIBaseForm::closeEvent(QCloseEvent* event) {
     const bool asked = closing_unasked_ || (host_ && host_->IsClosingWorkspace());
     if (!asked && !CloseQuery()) {

@@ -3,6 +3,7 @@
 // host interface), its title, its element of the workspace file and its undo
 // copies.
 #pragma once
+#include "shell/base/leave_steps.h"
 #include "shell/base/shell_host.h"
 #include "shell/base/undo_manager.h"
 
@@ -62,10 +63,12 @@ public:
     // its changes saved. Writing an element alone saves nothing, as the file
     // it went into may still fail.
     virtual void MarkSaved() {}
-    // Writes what the window keeps in files of its own and has not written
-    // yet, before the workspace or the program closes; false, the user told
-    // why, keeps the window and the workspace open.
-    virtual bool SaveOwnFiles() { return true; }
+    // The window's own questions of a way out (what it keeps in files of its
+    // own, the windows working on it), asked before anything closes: a Yes
+    // saves at once, a No adds what it drops to `steps`, run only once every
+    // question of the way out is answered. False (Cancel, a save that did not
+    // happen, the user told why) keeps the window and the workspace open.
+    virtual bool AskBeforeLeaving(TLeaveSteps& /*steps*/) { return true; }
 
     // status: 0 normal, 1 minimized, 2 maximized; a width or height below 0 keeps the current one.
     void SetPlacement(int left, int width, const std::string& user_title, int status, int height, int top);
@@ -83,8 +86,9 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    // Asked before the window closes by the user; false keeps it open.
-    virtual bool CloseQuery() { return true; }
+    // Asked before the window closes by the user; false keeps it open. Its
+    // own questions first, then what their answers drop.
+    virtual bool CloseQuery();
 
 private:
     // After a refused close: the title bar learns again what is under the pointer.

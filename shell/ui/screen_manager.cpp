@@ -79,11 +79,13 @@ void TScreenManager::ApplyLastBarDisplay() {
     for (IChartWindow* chart : ChartWindows()) chart->ShowTopPanel(last_bar_display_);
 }
 
-bool TScreenManager::QueryCloseWorkspace() {
+bool TScreenManager::QueryCloseWorkspace(TLeaveSteps& steps) {
+    // The windows' own questions first: a projection or histogram saved on
+    // Yes is then in what the workspace's question weighs and a save writes.
     // A window whose own file refused its changes keeps the workspace open,
     // as a workspace save that fails does.
     for (TQVMDIBaseForm* w : Windows())
-        if (!w->SaveOwnFiles()) return false;
+        if (!w->AskBeforeLeaving(steps)) return false;
     if (!HasModifiedCharts()) return true;
     const int answer = AskSaveWorkspace();
     if (answer == kMrCancel) return false;
@@ -95,8 +97,10 @@ bool TScreenManager::QueryCloseWorkspace() {
 }
 
 bool TScreenManager::CloseWorkspace(bool ask) {
-    const bool may_close = !ask || QueryCloseWorkspace();
+    TLeaveSteps steps;
+    const bool may_close = !ask || QueryCloseWorkspace(steps);
     if (may_close) {
+        steps.Run();
         closing_workspace_ = true;
         try {
             // Last to first; each close frees its window.

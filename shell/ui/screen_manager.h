@@ -8,6 +8,7 @@
 #pragma once
 #include "core/int_range.h"
 #include "core/kept_elements.h"
+#include "shell/base/leave_steps.h"
 #include "shell/base/shell_host.h"
 #include "shell/base/window_kinds.h"
 #include "shell/window_placement.h"
@@ -62,13 +63,17 @@ public:
     int AutoFlipInterval() const { return auto_flip_interval_; }
     bool FlippingEnabled() const { return flipping_enabled_; }
 
-    // Closes every window of the workspace. When some window holds changes
-    // and `ask` is set, asks "Do you want to save your current workspace
-    // first?"; Cancel keeps everything open and returns false.
+    // Closes every window of the workspace. When `ask` is set, every
+    // question comes first: each window's own (its projection, its report's
+    // histogram, its files), then, when some window holds changes, "Do you
+    // want to save your current workspace first?"; only then is anything
+    // closed or dropped. A Cancel anywhere keeps everything open and returns
+    // false.
     bool CloseWorkspace(bool ask = true);
-    // True when no chart window holds changes, or the user answered No, or
-    // answered Yes and the save left nothing unsaved.
-    bool QueryCloseWorkspace();
+    // The questions of CloseWorkspace: true when the workspace may close,
+    // what the answers drop added to `steps`. Nothing is closed or dropped
+    // here; a Yes saves at once.
+    bool QueryCloseWorkspace(TLeaveSteps& steps);
 
     // ---- the workspace file ----
     // Writes the workspace to `path` through a file beside it; on success it

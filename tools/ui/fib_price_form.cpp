@@ -292,28 +292,30 @@ void TfrmFibPrice::CloseClick() {
     LineToolSlot().ArrowClick();
 }
 
-bool TfrmFibPrice::MayClose() {
-    if (!custom_) return true;
+int TfrmFibPrice::AskToClose() {
+    if (!custom_) return kMrOk;
     // Closing always leaves: a bin size the field refuses is dropped, and
     // the one written last stays.
     if (NumberFieldProblem(bin_size_).isEmpty()) {
         bin_size_->interpretText();
         WriteDeskFloat("CPP", "BinSize", bin_size_->value());
     }
-    if (TCPPGridForm* grid = ReportGrid()) {
-        if (grid->Changed()) {
-            const int answer =
-                ShowMessageDialog(kCppChangedQuestion, TMsgDlgType::mtConfirmation, kBtnYes | kBtnNo | kBtnCancel);
-            if (answer == kMrCancel) return false;
-            if (answer == kMrYes && !grid->SaveWithName()) return false;
-            // Unsaved rows do not belong to any saved projection: the
-            // workspace must not point the column at the old one.
-            if (answer == kMrNo)
-                if (TPriceHistogram* h = grid->Histogram()) h->SetHistogramNumber(-1);
-        }
-        grid->close();
-    }
-    return true;
+    TCPPGridForm* grid = ReportGrid();
+    if (!grid || !grid->Changed()) return kMrOk;
+    const int answer = ShowMessageDialog(kCppChangedQuestion, TMsgDlgType::mtConfirmation, kBtnYes | kBtnNo | kBtnCancel);
+    if (answer == kMrYes && !grid->SaveWithName()) return kMrCancel;
+    return answer;
+}
+
+void TfrmFibPrice::CloseAsAnswered(int answer) {
+    if (!custom_) return;
+    TCPPGridForm* grid = ReportGrid();
+    if (!grid) return;
+    // Unsaved rows do not belong to any saved projection: the workspace must
+    // not point the column at the old one.
+    if (answer == kMrNo)
+        if (TPriceHistogram* h = grid->Histogram()) h->SetHistogramNumber(-1);
+    grid->close();
 }
 
 void TfrmFibPrice::SaveSettings() const {
@@ -352,9 +354,13 @@ void TfrmFibPrice::ReleaseToolButtons() {
 void TfrmFibPrice::closeEvent(QCloseEvent* e) {
     // Its Close button, its close box and the window manager's close all
     // come here, and all ask the same before the window goes.
-    if (isVisible() && !MayClose()) {
-        e->ignore();
-        return;
+    if (isVisible()) {
+        const int answer = answered_ ? *answered_ : AskToClose();
+        if (answer == kMrCancel) {
+            e->ignore();
+            return;
+        }
+        CloseAsAnswered(answer);
     }
     SaveSettings();
     if (custom_) EmptyCustomPriceLines();
@@ -423,15 +429,25 @@ void TfrmFibPrice::StartWaveTool(int wave) {
 
 TfrmFibPrice* FibPriceWindow() { return Window(); }
 
-bool CloseFibPriceWindowOf(TChartChildWindow& window) {
+bool AskFibPriceWindowOf(TChartChildWindow& window, TLeaveSteps& steps) {
     TfrmFibPrice* fib = Window();
     if (!fib || !fib->isVisible() || !fib->CustomPriceMode()) return true;
     TCPPGridForm* grid = fib->ReportGrid();
     if (!grid || grid != window.CPPGridForm()) return true;
+    const int answer = fib->AskToClose();
+    if (answer == kMrCancel) return false;
+    steps.Add([fib = QPointer<TfrmFibPrice>(fib), answer] {
+        if (fib) fib->CloseAnswered(answer);
+    });
+    return true;
+}
+
+void TfrmFibPrice::CloseAnswered(int answer) {
     // Its own road, so that the tools are let go and the charts unlocked as
     // after its "Close".
-    fib->CloseClick();
-    return !fib->isVisible();
+    answered_ = answer;
+    CloseClick();
+    answered_.reset();
 }
 
 TfrmFibPrice* MakeFibPriceWindow(QWidget* owner) {

@@ -9,9 +9,12 @@
 // Its choices are kept in QvDesk.Ini [FibPrice] (read when it shows, written
 // when it closes) and the bin size in [CPP] BinSize.
 #pragma once
+#include "shell/base/leave_steps.h"
 #include "tools/wave_tools.h"
 
 #include <QWidget>
+
+#include <optional>
 
 class IShellHost;
 class QCheckBox;
@@ -72,6 +75,14 @@ public:
     // price mode the bin size kept and unsaved rows offered for saving (a
     // refused bin size or Cancel keeps the window); the window goes.
     void CloseClick();
+    // What closing asks first in custom price mode, closing nothing: the bin
+    // size kept, unsaved rows offered for saving (Yes saves them under a
+    // name). kMrCancel keeps the window (also a name not given), kMrNo drops
+    // the rows as it closes; anything else: nothing to drop.
+    int AskToClose();
+    // "Close" after a way out asked what it asks (AskFibPriceWindowOf): the
+    // window goes as that answer says, asking nothing again.
+    void CloseAnswered(int answer);
 
     QDoubleSpinBox* BinSizeField() const { return bin_size_; }
     QToolButton* HotPivotsButton() const { return hot_pivots_; }
@@ -93,8 +104,9 @@ private:
     void StartFibTool(TFibButton which, bool from_main);
     void StartWaveTool(int wave);
     void ApplyLayout(bool custom);
-    // What closing asks first in custom price mode; false keeps the window.
-    bool MayClose();
+    // What closing does after that answer: the grid goes, and after No the
+    // column no longer names the saved projection.
+    void CloseAsAnswered(int answer);
     // The active chart pane's custom price line set replaced by an empty one.
     void EmptyCustomPriceLines();
     void FollowMainHotPivots();
@@ -113,6 +125,8 @@ private:
     QPushButton *detail_ = nullptr, *save_ = nullptr, *clear_ = nullptr;
     QPushButton *close_ = nullptr, *help_ = nullptr;
     bool following_main_hot_pivots_ = false;
+    // The answer a way out got already: the close asks nothing again.
+    std::optional<int> answered_;
 };
 
 // The program's one window; none before it is made.
@@ -120,10 +134,11 @@ TfrmFibPrice* FibPriceWindow();
 // Makes that window beside the owner when it does not exist yet; returns it.
 TfrmFibPrice* MakeFibPriceWindow(QWidget* owner);
 // The window closing with a chart window, its workspace or the program: the
-// Fib price window working on that chart's custom price projection closes
-// as its own "Close" closes it (unsaved rows offered for saving, Cancel
-// keeping it); false while it stays open. Not open, or on another chart: true.
-bool CloseFibPriceWindowOf(TChartChildWindow& window);
+// Fib price window working on that chart's custom price projection asks what
+// its own "Close" asks (unsaved rows offered for saving), closing nothing;
+// its close, as answered, is added to `steps`. False (Cancel) while it is to
+// stay open. Not open, or on another chart: true.
+bool AskFibPriceWindowOf(TChartChildWindow& window, TLeaveSteps& steps);
 // Installs the "End Of Wave Price" button's command, the window's choices as
 // the wave tools' options and the window's making at start-up; once.
 void InstallFibPriceWindow();

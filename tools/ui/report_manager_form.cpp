@@ -310,13 +310,16 @@ void CreateReportWindows(IReportHost& host, QWidget* owner) {
     // A chart window closing, alone or with its workspace or the program:
     // its report is asked as the report's own Close asks (an unsaved
     // histogram: save it?), then its custom price projection as the Fib
-    // price window's Close asks; a report that stays keeps the chart.
-    ChartWindowServices().CloseReportOf = [](TChartChildWindow& window) {
+    // price window's Close asks; a report that stays keeps the chart. Both
+    // close, as answered, only once the way out has asked everything.
+    ChartWindowServices().AskReportsOf = [](TChartChildWindow& window, TLeaveSteps& steps) {
         if (TfrmRunReport* r = RunReportWindow(); r && r->isVisible() && r->ChartWindow() == &window) {
-            r->close();
-            if (r->isVisible()) return false;
+            if (!r->AskToClose()) return false;
+            steps.Add([r = QPointer<TfrmRunReport>(r)] {
+                if (r) r->CloseAnswered();
+            });
         }
-        return CloseFibPriceWindowOf(window);
+        return AskFibPriceWindowOf(window, steps);
     };
 }
 

@@ -504,7 +504,7 @@ void TfrmRunReport::showEvent(QShowEvent* event) {
         listener_ = box->Marker().AddListener([this](int bar) { MarkerMoved(bar); }, this);
     }
     // The report is of its chart: the chart's window asks it to close as
-    // it closes (ChartWindowServices().CloseReportOf), and a window gone
+    // it closes (ChartWindowServices().AskReportsOf), and a window gone
     // without a close leaves nothing to project from or to save the
     // histogram for, and the report goes with it.
     disconnect(chart_gone_);
@@ -547,18 +547,23 @@ void TfrmRunReport::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
 }
 
+bool TfrmRunReport::AskToClose() {
+    if (!unsaved_) return true;
+    const int answer = CurrentPrompt().AskButtons("Do you want to save this histogram?", kBtnYes | kBtnNo | kBtnCancel);
+    if (answer == kMrYes) AskNameAndSaveHistogram();
+    return answer == kMrNo;
+}
+
+void TfrmRunReport::CloseAnswered() {
+    answered_ = true;
+    close();
+    answered_ = false;
+}
+
 void TfrmRunReport::closeEvent(QCloseEvent* event) {
-    if (unsaved_) {
-        const int answer = CurrentPrompt().AskButtons("Do you want to save this histogram?", kBtnYes | kBtnNo | kBtnCancel);
-        if (answer == kMrCancel) {
-            event->ignore();
-            return;
-        }
-        if (answer == kMrYes) {
-            AskNameAndSaveHistogram();
-            event->ignore();
-            return;
-        }
+    if (!answered_ && !AskToClose()) {
+        event->ignore();
+        return;
     }
     // The custom time builder belongs to the report and goes with it.
     if (TfrmCTPbuild* builder = CtpBuilderWindow(); builder && builder->isVisible()) builder->close();

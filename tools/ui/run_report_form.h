@@ -102,6 +102,13 @@ public:
     // Kind flags of the custom time projection (TCR 3..11, TD and CD 3..14).
     TReportRequest& Request() { return request_; }
     bool IsUnsaved() const { return unsaved_; }
+    // What "Close" asks before the report goes, closing nothing: an unsaved
+    // histogram offered for saving. True when it may go (nothing to ask, or
+    // No); false when it stays (Cancel, or Yes: saved under a name, the
+    // report kept as its own Close keeps it).
+    bool AskToClose();
+    // Closes the report after AskToClose said it may go, asking nothing again.
+    void CloseAnswered();
     // The chart window the report was shown on; none once it is gone.
     QWidget* ChartWindow() const { return chart_window_.data(); }
     const TReportEngine& Engine() const { return engine_; }
@@ -177,6 +184,7 @@ private:
     std::vector<THistogramRow> hist_rows_;
     IReportHistogramAnalysis* shown_histogram_ = nullptr;
     bool unsaved_ = false;
+    bool answered_ = false;   // a way out asked already: the close asks nothing again
     // Held from the report's showing to its close; let go also with the window.
     TChartsLock lock_;
     std::array<bool, 5> table_ascending_{true, true, true, true, true};

@@ -1938,10 +1938,11 @@ def next_question(keys, what, title="^Quovane$"):
 def report_asks_as_its_chart_closes(program):
     """A chart with its automatic swings ("Au"), Reports > DTP > "Make a New
     Report", its "Table and Histogram" page: a histogram not saved. The
-    chart window's close box, No to saving the workspace: the report asks
-    whether to save its histogram; Cancel keeps the report and the chart.
-    The close box clicked again without moving the pointer asks the same. Workspaces > Close Workspace, No and No: both go, and the program is not
-    left locked."""
+    chart window's close box: the report asks whether to save its histogram
+    first; Cancel keeps the report and the chart and asks nothing more. The
+    close box clicked again without moving the pointer asks the same.
+    Workspaces > Close Workspace, No to the histogram and No to saving the
+    workspace: both go, and the program is not left locked."""
     edges = chart_with_swings(program)
     reports_item(program, edges, 1)
     manager = wait_for('"Report  Manager"', lambda: titled("^Report  Manager$"))[0]
@@ -1980,10 +1981,15 @@ def report_asks_as_its_chart_closes(program):
             key("alt+k")
             wait_for("the Workspaces menu", popups)
             key("c")
-        if next_question("alt+n", "the question to save the workspace") is None:
-            failures.append(f"{what}: the close box asked nothing")
+        # The report's question first: every question before anything goes.
         if next_question(answer, "the question to save the histogram") is None:
             failures.append(f"{what}: the report did not ask to save its histogram")
+        if stays:
+            if poll(lambda: titled("^Quovane$"), 2):
+                failures.append(f"{what}: a question came after Cancel")
+                next_question("alt+c", "the question after Cancel")
+        elif next_question("alt+n", "the question to save the workspace") is None:
+            failures.append(f"{what}: the workspace was not asked for")
         settle(0.5)
         if bool(titled("^Dynamic time projection$")) != stays:
             failures.append(f"{what}: the report " + ("closed" if stays else "stays"))

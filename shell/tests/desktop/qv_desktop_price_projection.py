@@ -30,10 +30,11 @@ def unsaved_projection(program, d):
 
 def price_projection_asks_as_its_chart_closes(program, d):
     """A custom price projection with rows not saved (unsaved_projection).
-    The chart window's close box, No to saving the workspace: "The CPP study
-    has changed. Do you want to save it?"; Cancel keeps the Fib Price window
-    and the chart. The close box again, No and No: both go, and the program
-    is not left locked (the File menu opens, Ctrl+N opens a chart)."""
+    The chart window's close box: "The CPP study has changed. Do you want to
+    save it?" first; Cancel keeps the Fib Price window and the chart and
+    asks nothing more. The close box again, No to the projection and No to
+    saving the workspace: both go, and the program is not left locked (the
+    File menu opens, Ctrl+N opens a chart)."""
     unsaved_projection(program, d)
     failures = []
     for answer, stays, what in (("alt+c", True, "Cancel"), ("alt+n", False, "No")):
@@ -44,10 +45,15 @@ def price_projection_asks_as_its_chart_closes(program, d):
             failures.append(f"{what}: the chart window's close box was not found")
             break
         d.click(*box)
-        if d.next_question("alt+n", "the question to save the workspace") is None:
-            failures.append(f"{what}: the close box asked nothing")
+        # The projection's question first: every question before anything goes.
         if d.next_question(answer, "the question to save the projection", CPP_QUESTION_TITLE) is None:
             failures.append(f"{what}: the projection's rows were not asked for")
+        if stays:
+            if d.poll(lambda: d.titled("^Quovane$"), 2):
+                failures.append(f"{what}: a question came after Cancel")
+                d.next_question("alt+c", "the question after Cancel")
+        elif d.next_question("alt+n", "the question to save the workspace") is None:
+            failures.append(f"{what}: the workspace was not asked for")
         d.settle(0.5)
         fib_shown = bool(d.titled("^Fib Price$")) if stays else not d.poll(lambda: not d.titled("^Fib Price$"), 3)
         if fib_shown != stays:
