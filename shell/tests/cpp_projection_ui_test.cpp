@@ -23,6 +23,8 @@
 #include "shell/base/startup_forms.h"
 #include "shell/tests/element_verdict.h"
 #include "shell/tests/demo_chart_fixture.h"
+#include "shell/tests/ways_out_steps.h"
+#include "platform/tests/child_process_support.h"
 #include "shell/ui/main_form.h"
 #include "shell/ui/manage_workspaces_form.h"
 #include "shell/ui/screen_manager.h"
@@ -638,6 +640,44 @@ TEST_F(CppProjectionClosedWithItsChart, YesSavesTheProjectionUnderAName) {
         EXPECT_FALSE(rows->Rows.empty());
     }
     EXPECT_FALSE(main_->isVisible()) << "File > Exit ended the program";
+}
+
+// Every question of a way out comes before anything goes: after No to the
+// projection's rows, a Cancel to saving the workspace, or a Yes whose save
+// the unsaved swings keep from leaving, keeps the projection with its rows,
+// the Fib price window and the chart, on every way out; the workspace file
+// is written only by a save answered Yes. No to both then closes both.
+TEST_F(CppProjectionClosedWithItsChart, NoThenAnAnswerThatStaysKeepsEverythingOnEveryWayOut) {
+    MakeUnsavedManualSwings(*main_);
+    TScriptedPrompt drawing;
+    TfrmFibPrice* fib = UnsavedProjection(drawing);
+    ASSERT_TRUE(fib);
+    TChartChildWindow* chart = Window();
+    const int32_t chart_no = Box()->GetChart()->ChartNumber();
+    const int rows = Grid()->Projection().RowCount();
+    const std::filesystem::path path = std::filesystem::path(GetGroupsFolder()) / "Kept" / "kept.qvw";
+    std::filesystem::create_directories(path.parent_path());
+    ASSERT_TRUE(main_->ScreenManager()->WriteWorkspaceFile(path.string()));
+    for (const TWayOut& way : WaysOut()) {
+        for (const TKeepingAnswers& answers : KeepingAnswers()) {
+            SCOPED_TRACE(std::string(way.name) + ": " + answers.name);
+            const std::string file = child_process::FileText(path);
+            TakeWayOut(*main_, way, answers, kCppChangedQuestion);
+            ExpectBothKept(fib, chart, answers.name);
+            EXPECT_EQ(Grid()->Projection().RowCount(), rows) << "rows dropped";
+            EXPECT_TRUE(main_->ScreenManager()->HasUnsavedSwings());
+            if (answers.workspace != kMrYes || answers.swings != kMrNo) {
+                EXPECT_EQ(child_process::FileText(path), file) << "the workspace was written";
+            }
+        }
+    }
+    TScriptedPrompt prompt;
+    prompt.AnswerEach(kCppChangedQuestion, kMrNo);
+    prompt.AnswerEach(kSaveWorkspaceFirst, kMrNo);
+    main_->CommandAction(TCommandId::CloseWorkspaceMenuItem)->trigger();
+    QApplication::processEvents();
+    ExpectBothClosed(fib, chart, "No and No");
+    EXPECT_TRUE(ListHistograms(GetDbFolder(), chart_no, 3).empty()) << "No saved the projection";
 }
 
 // The report manager's "Load" of a saved price projection fills the grid and

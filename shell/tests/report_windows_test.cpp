@@ -29,6 +29,8 @@
 #include "shell/tests/demo_chart_fixture.h"
 #include "shell/tests/element_verdict.h"
 #include "shell/tests/report_sets_fixture.h"
+#include "shell/tests/ways_out_steps.h"
+#include "platform/tests/child_process_support.h"
 #include "shell/ui/main_form.h"
 #include "shell/ui/screen_manager.h"
 #include "shell/ui/shell_start.h"
@@ -491,6 +493,45 @@ TEST_F(ReportWindows, YesOnClosingTheChartSavesTheHistogramAndKeepsTheReport) {
     EXPECT_EQ(asked(), 1) << "asked again after the save";
     EXPECT_FALSE(r->isVisible());
     EXPECT_FALSE(ChartOpen(chart));
+}
+
+// Every question of a way out comes before anything goes: after No to the
+// histogram, a Cancel to saving the workspace, or a Yes whose save the
+// unsaved swings keep from leaving, keeps the report with its histogram
+// unsaved and the chart, on every way out; the workspace file is written
+// only by a save answered Yes. No to both then closes both, nothing saved.
+TEST_F(ReportWindows, NoThenAnAnswerThatStaysKeepsEverythingOnEveryWayOut) {
+    MakeUnsavedManualSwings(*main_);
+    TfrmRunReport* r = NewDtpReportTable();
+    ASSERT_TRUE(r);
+    ASSERT_TRUE(r->IsUnsaved());
+    TChartChildWindow* chart = Window();
+    const std::filesystem::path path = std::filesystem::path(GetGroupsFolder()) / "Kept" / "kept.qvw";
+    std::filesystem::create_directories(path.parent_path());
+    ASSERT_TRUE(main_->ScreenManager()->WriteWorkspaceFile(path.string()));
+    for (const TWayOut& way : WaysOut()) {
+        for (const TKeepingAnswers& answers : KeepingAnswers()) {
+            SCOPED_TRACE(std::string(way.name) + ": " + answers.name);
+            const std::string file = child_process::FileText(path);
+            TakeWayOut(*main_, way, answers, kSaveHistogram);
+            EXPECT_TRUE(r->isVisible()) << "the report closed";
+            EXPECT_TRUE(r->IsUnsaved()) << "the histogram was dropped";
+            EXPECT_TRUE(ChartOpen(chart)) << "the chart closed";
+            EXPECT_TRUE(main_->isVisible()) << "the program ended";
+            EXPECT_TRUE(main_->ScreenManager()->HasUnsavedSwings());
+            if (answers.workspace != kMrYes || answers.swings != kMrNo) {
+                EXPECT_EQ(child_process::FileText(path), file) << "the workspace was written";
+            }
+        }
+    }
+    TScriptedPrompt prompt;
+    prompt.AnswerEach(kSaveHistogram, kMrNo);
+    prompt.AnswerEach(kSaveWorkspaceFirst, kMrNo);
+    main_->CommandAction(TCommandId::CloseWorkspaceMenuItem)->trigger();
+    QApplication::processEvents();
+    EXPECT_FALSE(r->isVisible());
+    EXPECT_FALSE(ChartOpen(chart));
+    EXPECT_TRUE(ListHistograms(GetDbFolder(), chart_no_, 0).empty()) << "No saved a histogram";
 }
 
 // The histogram's rows as the pane shows them and as the tables hold them.
