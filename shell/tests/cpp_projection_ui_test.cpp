@@ -24,7 +24,6 @@
 #include "shell/tests/element_verdict.h"
 #include "shell/tests/demo_chart_fixture.h"
 #include "shell/tests/ways_out_steps.h"
-#include "platform/tests/child_process_support.h"
 #include "shell/ui/main_form.h"
 #include "shell/ui/manage_workspaces_form.h"
 #include "shell/ui/screen_manager.h"
@@ -655,22 +654,11 @@ TEST_F(CppProjectionClosedWithItsChart, NoThenAnAnswerThatStaysKeepsEverythingOn
     TChartChildWindow* chart = Window();
     const int32_t chart_no = Box()->GetChart()->ChartNumber();
     const int rows = Grid()->Projection().RowCount();
-    const std::filesystem::path path = std::filesystem::path(GetGroupsFolder()) / "Kept" / "kept.qvw";
-    std::filesystem::create_directories(path.parent_path());
-    ASSERT_TRUE(main_->ScreenManager()->WriteWorkspaceFile(path.string()));
-    for (const TWayOut& way : WaysOut()) {
-        for (const TKeepingAnswers& answers : KeepingAnswers()) {
-            SCOPED_TRACE(std::string(way.name) + ": " + answers.name);
-            const std::string file = child_process::FileText(path);
-            TakeWayOut(*main_, way, answers, kCppChangedQuestion);
-            ExpectBothKept(fib, chart, answers.name);
-            EXPECT_EQ(Grid()->Projection().RowCount(), rows) << "rows dropped";
-            EXPECT_TRUE(main_->ScreenManager()->HasUnsavedSwings());
-            if (answers.workspace != kMrYes || answers.swings != kMrNo) {
-                EXPECT_EQ(child_process::FileText(path), file) << "the workspace was written";
-            }
-        }
-    }
+    const std::filesystem::path path = KeptWorkspace(*main_);
+    EveryWayOutKeeps(*main_, path, kCppChangedQuestion, [&](const char* answer) {
+        ExpectBothKept(fib, chart, answer);
+        EXPECT_EQ(Grid()->Projection().RowCount(), rows) << "rows dropped";
+    });
     TScriptedPrompt prompt;
     prompt.AnswerEach(kCppChangedQuestion, kMrNo);
     prompt.AnswerEach(kSaveWorkspaceFirst, kMrNo);

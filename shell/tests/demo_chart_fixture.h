@@ -191,15 +191,32 @@ inline void AddRsiPane(TChartChildWindow& window, int panes) {
     ASSERT_EQ(window.TimeStudies().PaneCount(), panes);
 }
 
-// The real main window shown with Beta (400 daily bars) opened maximized in
-// it as the active chart.
-class TMainWindowChartFixture : public TDemoChartFixture {
+// The real main window shown, without a chart window yet; its workspace
+// closed unasked and the window gone when the test ends.
+class TMainWindowFixture : public TDemoChartFixture {
 protected:
     void SetUp() override {
         TDemoChartFixture::SetUp();
         main_ = std::make_unique<TQuovaneMainForm>();
         main_->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(main_.get()));
+    }
+    void TearDown() override {
+        if (main_) main_->ScreenManager()->CloseWorkspace(false);
+        main_.reset();
+        TDemoChartFixture::TearDown();
+    }
+
+    std::unique_ptr<TQuovaneMainForm> main_;
+};
+
+// The real main window shown with Beta (400 daily bars) opened maximized in
+// it as the active chart.
+class TMainWindowChartFixture : public TMainWindowFixture {
+protected:
+    void SetUp() override {
+        TMainWindowFixture::SetUp();
+        if (HasFatalFailure()) return;
         ShowChartMaximized(3);
         ASSERT_EQ(main_->ActiveChartBox(), box_);
     }
@@ -229,13 +246,7 @@ protected:
         item->trigger();
         EXPECT_TRUE(acted);
     }
-    void TearDown() override {
-        main_->ScreenManager()->CloseWorkspace(false);
-        main_.reset();
-        TDemoChartFixture::TearDown();
-    }
 
-    std::unique_ptr<TQuovaneMainForm> main_;
     TChartChildWindow* window_ = nullptr;
     TQvChartBox* box_ = nullptr;
 };

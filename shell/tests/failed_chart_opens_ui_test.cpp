@@ -52,19 +52,8 @@ namespace {
 
 constexpr const char* kSaveFirst = "Do you want to save your current workspace first?";
 
-class FailedChartOpens : public TDemoChartFixture {
+class FailedChartOpens : public TMainWindowFixture {
 protected:
-    void SetUp() override {
-        TDemoChartFixture::SetUp();
-        main_ = std::make_unique<TQuovaneMainForm>();
-        main_->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(main_.get()));
-    }
-    void TearDown() override {
-        if (main_) main_->ScreenManager()->CloseWorkspace(false);
-        main_.reset();
-        TDemoChartFixture::TearDown();
-    }
     TScreenManager& Manager() const { return *main_->ScreenManager(); }
 
     // A chart of the demo portfolio; its number.
@@ -174,8 +163,6 @@ protected:
         }
         return n;
     }
-
-    std::unique_ptr<TQuovaneMainForm> main_;
 };
 
 }  // namespace

@@ -17,19 +17,8 @@
 
 namespace freeze_scale_ui_test {
 
-class FreezeScale : public TDemoChartFixture {
+class FreezeScale : public TMainWindowFixture {
 protected:
-    void SetUp() override {
-        TDemoChartFixture::SetUp();
-        main_ = std::make_unique<TQuovaneMainForm>();
-        main_->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(main_.get()));
-    }
-    void TearDown() override {
-        main_->ScreenManager()->CloseWorkspace(false);
-        main_.reset();
-        TDemoChartFixture::TearDown();
-    }
     // The chart `a` less the chart of `b_name`, opened maximized with its tab.
     TChartChildWindow* OpenSpread(int32_t a, const std::string& b_name) {
         TChartOpenRequest request;
@@ -49,8 +38,6 @@ protected:
         QApplication::processEvents();
         return window;
     }
-
-    std::unique_ptr<TQuovaneMainForm> main_;
 };
 
 }  // namespace freeze_scale_ui_test

@@ -30,7 +30,6 @@
 #include "shell/tests/element_verdict.h"
 #include "shell/tests/report_sets_fixture.h"
 #include "shell/tests/ways_out_steps.h"
-#include "platform/tests/child_process_support.h"
 #include "shell/ui/main_form.h"
 #include "shell/ui/screen_manager.h"
 #include "shell/ui/shell_start.h"
@@ -506,24 +505,11 @@ TEST_F(ReportWindows, NoThenAnAnswerThatStaysKeepsEverythingOnEveryWayOut) {
     ASSERT_TRUE(r);
     ASSERT_TRUE(r->IsUnsaved());
     TChartChildWindow* chart = Window();
-    const std::filesystem::path path = std::filesystem::path(GetGroupsFolder()) / "Kept" / "kept.qvw";
-    std::filesystem::create_directories(path.parent_path());
-    ASSERT_TRUE(main_->ScreenManager()->WriteWorkspaceFile(path.string()));
-    for (const TWayOut& way : WaysOut()) {
-        for (const TKeepingAnswers& answers : KeepingAnswers()) {
-            SCOPED_TRACE(std::string(way.name) + ": " + answers.name);
-            const std::string file = child_process::FileText(path);
-            TakeWayOut(*main_, way, answers, kSaveHistogram);
-            EXPECT_TRUE(r->isVisible()) << "the report closed";
-            EXPECT_TRUE(r->IsUnsaved()) << "the histogram was dropped";
-            EXPECT_TRUE(ChartOpen(chart)) << "the chart closed";
-            EXPECT_TRUE(main_->isVisible()) << "the program ended";
-            EXPECT_TRUE(main_->ScreenManager()->HasUnsavedSwings());
-            if (answers.workspace != kMrYes || answers.swings != kMrNo) {
-                EXPECT_EQ(child_process::FileText(path), file) << "the workspace was written";
-            }
-        }
-    }
+    EveryWayOutKeeps(*main_, KeptWorkspace(*main_), kSaveHistogram, [&](const char*) {
+        EXPECT_TRUE(r->isVisible()) << "the report closed";
+        EXPECT_TRUE(r->IsUnsaved()) << "the histogram was dropped";
+        EXPECT_TRUE(ChartOpen(chart)) << "the chart closed";
+    });
     TScriptedPrompt prompt;
     prompt.AnswerEach(kSaveHistogram, kMrNo);
     prompt.AnswerEach(kSaveWorkspaceFirst, kMrNo);

@@ -8,8 +8,10 @@
 // asks about them.
 #pragma once
 #include "chart/ui/chart_child_window.h"
+#include "core/folders.h"
 #include "core/scripted_prompt.h"
 #include "core/ui/tests/qt_test_support.h"
+#include "platform/tests/child_process_support.h"
 #include "shell/command_ids.h"
 #include "shell/ui/main_form.h"
 #include "shell/ui/manage_workspaces_form.h"
@@ -23,6 +25,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -121,6 +124,15 @@ inline const std::vector<TKeepingAnswers>& KeepingAnswers() {
     return answers;
 }
 
+// The open windows written to a workspace file of their own, which every
+// way out then starts from (a flip flips only from a file); its path.
+inline std::filesystem::path KeptWorkspace(TQuovaneMainForm& main) {
+    const std::filesystem::path path = std::filesystem::path(GetGroupsFolder()) / "Kept" / "kept.qvw";
+    std::filesystem::create_directories(path.parent_path());
+    EXPECT_TRUE(main.ScreenManager()->WriteWorkspaceFile(path.string()));
+    return path;
+}
+
 // `way` taken with `answers`: `first` (the window's own question) answered
 // No, then the workspace's; every question came in that order, and no other.
 inline void TakeWayOut(TQuovaneMainForm& main, const TWayOut& way, const TKeepingAnswers& answers,
@@ -137,4 +149,25 @@ inline void TakeWayOut(TQuovaneMainForm& main, const TWayOut& way, const TKeepin
     std::vector<std::string> asked;
     for (const auto& q : prompt.questions) asked.push_back(q.text);
     EXPECT_EQ(asked, expected);
+}
+
+// Every way out taken with every answer of KeepingAnswers, `first` the
+// question of the window that is to stay: after each, `kept` checks what
+// must stay; the program stays, the swings stay unsaved, and the workspace
+// file `path` is written only by a save the swings' question let go on.
+inline void EveryWayOutKeeps(TQuovaneMainForm& main, const std::filesystem::path& path, const std::string& first,
+                             const std::function<void(const char* answer)>& kept) {
+    for (const TWayOut& way : WaysOut()) {
+        for (const TKeepingAnswers& answers : KeepingAnswers()) {
+            SCOPED_TRACE(std::string(way.name) + ": " + answers.name);
+            const std::string file = child_process::FileText(path);
+            TakeWayOut(main, way, answers, first);
+            kept(answers.name);
+            EXPECT_TRUE(main.isVisible()) << "the program ended";
+            EXPECT_TRUE(main.ScreenManager()->HasUnsavedSwings());
+            if (answers.workspace != kMrYes || answers.swings != kMrNo) {
+                EXPECT_EQ(child_process::FileText(path), file) << "the workspace was written";
+            }
+        }
+    }
 }
