@@ -560,7 +560,7 @@ protected:
 };
 
 // Every road asks for the unsaved rows as the Fib price window's own Close
-// does, after the workspace's question where the time report's comes:
+// does, before the workspace's question, as the time report's comes:
 // Cancel keeps both windows, No closes both and leaves nothing greyed.
 TEST_F(CppProjectionClosedWithItsChart, CancelKeepsBothAndNoClosesBoth) {
     TScriptedPrompt prompt;

@@ -50,8 +50,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kSaveFirst = "Do you want to save your current workspace first?";
-
 class FailedChartOpens : public TMainWindowFixture {
 protected:
     TScreenManager& Manager() const { return *main_->ScreenManager(); }
