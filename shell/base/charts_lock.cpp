@@ -14,10 +14,7 @@ void TChartsLock::Take(IShellHost* host) {
     host_object_ = dynamic_cast<QObject*>(host);
     watched_ = !host_object_.isNull();
     held_ = true;
-    if (tool_ == kKeepTool)
-        host->LockToActiveChartWithTool();
-    else
-        host->LockToActiveChart();
+    host->LockToActiveChart(*this);
 }
 
 void TChartsLock::Release() {
@@ -28,7 +25,7 @@ void TChartsLock::Release() {
     host_object_ = nullptr;
     if (!alive) return;
     try {
-        host->UnlockCharts();
+        host->UnlockCharts(*this);
     } catch (...) {
         // Let go while the window goes: nothing is left to tell.
     }

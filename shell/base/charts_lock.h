@@ -1,10 +1,13 @@
-// charts_lock.h — the charts lock as one window holds it. A window that
-// confines the user to the active chart while it shows (a report, a
-// rhythm-zone window, a measuring window, a label palette) owns one: it
-// takes it as it shows and lets it go as it hides; whatever else ends the
-// window (destroyed with its chart window or its workspace, or at the
-// program's end) lets it go with the window, so the main window is never
-// left locked by a window that is gone. Let go once, whatever the order.
+// charts_lock.h — one holder of the charts lock. Whatever confines the user
+// to the active chart holds one: a window while it shows (a report, a
+// rhythm-zone window, a measuring window, a label palette, the Fib price
+// window) or a command while it runs (the automatic workspace flip). The
+// host keeps the lock while any holder holds it and lifts it when the last
+// lets go; a holder releases only what it took, so no command ends another's
+// hold. Whatever else ends a window (destroyed with its chart window or its
+// workspace, or at the program's end) lets it go with the window, so the
+// main window is never left locked by a window that is gone. Let go once,
+// whatever the order.
 #pragma once
 #include <QObject>
 #include <QPointer>
@@ -24,13 +27,15 @@ public:
     TChartsLock& operator=(const TChartsLock&) = delete;
 
     // Confines the user to the active chart through `host` (the program's
-    // host when none is given), unless this lock is held already. Nothing
+    // host when none is given), unless this holder holds already. Nothing
     // without a host.
     void Take(IShellHost* host = nullptr);
-    // Ends the confinement when this lock holds it; nothing when the host
-    // has gone meanwhile.
+    // Lets go of this holder's hold, when it has one; the confinement ends
+    // when no other holder keeps it. Nothing when the host has gone meanwhile.
     void Release();
     bool Held() const { return held_; }
+    // Whether the host leaves an armed drawing tool armed as this holder takes the lock.
+    bool KeepsArmedTool() const { return tool_ == kKeepTool; }
 
 private:
     TArmedTool tool_;

@@ -30,13 +30,8 @@ public:
     virtual void ReleaseSetButtons(unsigned groups) = 0;
     // Switches the cross-hair off when it is on; the default-mouse-mode button then goes down.
     virtual void CancelCrossHair() = 0;
+    // Whether some holder keeps the charts lock (shell_host.h, charts_lock.h).
     virtual bool ChartsLocked() const = 0;
-    // Confines the user to the active chart until UnlockCharts; a drawing
-    // tool still armed goes first.
-    virtual void LockToActiveChart() = 0;
-    // The same for the tool window of the armed tool, which stays armed.
-    virtual void LockToActiveChartWithTool() = 0;
-    virtual void UnlockCharts() = 0;
     // The top-left corner of the main window's client area, in screen coordinates.
     virtual QPoint ClientOrigin() const = 0;
     // Runs the command of a control as its click would.

@@ -7,6 +7,7 @@
 #pragma once
 #include <string>
 
+class TChartsLock;
 class TQVMDIBaseForm;
 class TQvChartBox;
 
@@ -19,17 +20,15 @@ public:
     // chart window is active (or while one is loading).
     virtual TQvChartBox* ActiveChartBox() const = 0;
     virtual void SetActiveChartBox(TQvChartBox* box) = 0;
-    // True while a tool confines the user to the active chart.
+    // True while some holder confines the user to the active chart.
     virtual bool ChartsLocked() const = 0;
-    // Confines the user to the active chart (the chart tabs and the other
-    // chart windows disabled) until UnlockCharts; a window that waits for
-    // the user on that chart asks it. Nothing for a host without tabs.
-    // Windows hold it through TChartsLock (charts_lock.h), which lets it go
-    // whatever ends them.
-    virtual void LockToActiveChart() {}
-    // The same for a window of the drawing tool armed, which stays armed.
-    virtual void LockToActiveChartWithTool() { LockToActiveChart(); }
-    virtual void UnlockCharts() {}
+    // The charts lock is held by its holders, each a TChartsLock
+    // (charts_lock.h): the user stays confined to the active chart (the
+    // chart tabs and the other chart windows disabled) while any of them
+    // holds it, and is let go when the last lets go. A holder that took
+    // nothing releases nothing. Nothing for a host without tabs.
+    virtual void LockToActiveChart(const TChartsLock& holder) { (void)holder; }
+    virtual void UnlockCharts(const TChartsLock& holder) { (void)holder; }
     // How many bars a newly opened chart shows ([options] BarsToShow).
     virtual int BarsToShow() const = 0;
     // Recomputes the main window's command states.

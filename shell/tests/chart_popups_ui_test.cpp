@@ -156,14 +156,17 @@ TEST_F(ChartPopups, TheArrowPadIsModalAndLetsGoOfAnObjectThatWasFreed) {
 }
 
 TEST_F(ChartPopups, ThePanePopupWorksTheMainWindowsCommands) {
-    // Opening the popup puts away the Fib price window the charts no longer hold.
+    // While the Fib price window holds the charts the pane has no popup;
+    // once the window has gone and let go of them, the popup comes.
     LineToolSlot().ShowFibPriceTool(false);
     TfrmFibPrice* fib = FibPriceWindow();
     ASSERT_TRUE(fib && fib->isVisible());
-    main_->UnlockCharts();
+    ASSERT_TRUE(main_->ChartsLocked());
+    EXPECT_EQ(RightClickOnThePane(), nullptr);
+    fib->hide();
+    ASSERT_FALSE(main_->ChartsLocked());
     QMenu* popup = RightClickOnThePane();
     ASSERT_TRUE(popup);
-    EXPECT_FALSE(fib->isVisible());
 
     // "New Chart...": the chart chosen in the open-chart dialog, in a window of its own.
     const size_t windows = main_->ScreenManager()->WindowsInTabOrder().size();

@@ -9,6 +9,7 @@
 #include "chart/ui/chart_box.h"
 #include "core/chart.h"
 #include "core/tests/chart_fixtures.h"
+#include "shell/base/charts_lock.h"
 #include "shell/command_states.h"
 #include "shell/tests/demo_chart_fixture.h"
 #include "shell/ui/command_table.h"
@@ -135,9 +136,10 @@ protected:
     void CheckWithHolds(const std::string& situation) {
         Settle();
         CheckEveryControl(situation);
-        main_->LockToActiveChart();
+        TChartsLock lock;
+        lock.Take(main_->ScreenManager());
         main_->HandleAppIdle();
-        main_->UnlockCharts();
+        lock.Release();
         Settle();
         CheckEveryControl(situation + ", after the charts lock");
         main_->DisableSideButtons(true);

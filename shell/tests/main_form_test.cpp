@@ -15,6 +15,7 @@
 #include "core/ui/help.h"
 #include "core/ui/tests/qt_test_support.h"
 #include "core/ui/tests/recording_viewer.h"
+#include "shell/base/charts_lock.h"
 #include "shell/base/pending_forms.h"
 #include "shell/tests/demo_chart_fixture.h"
 #include "shell/ui/command_table.h"
@@ -281,14 +282,15 @@ TEST_F(MainForm, ZoomInTakesTwoClicksAndUnZoomRestores) {
     main.ScreenManager()->CloseWorkspace(false);
 }
 
-TEST_F(MainForm, ChartsLockHoldsMenusAndTheGuardUnlocksOnThrow) {
+TEST_F(MainForm, ChartsLockHoldsMenusAndItsHolderLetsGoOnThrow) {
     TQuovaneMainForm main;
     main.show();
     ASSERT_NE(OpenChart(main), nullptr);
     main.UpdateCommandStates();
     ASSERT_TRUE(main.CommandAction(I::File1)->isEnabled());
     try {
-        TChartsLockGuard lock(main);
+        TChartsLock lock;
+        lock.Take(main.ScreenManager());
         EXPECT_TRUE(main.ChartsLocked());
         EXPECT_FALSE(main.ChartTabBar()->isEnabled());
         // Opening the File menu runs the updater, which does nothing while locked.

@@ -11,8 +11,10 @@
 #include "core/global_options.h"
 #include "core/ini_access.h"
 #include "core/scripted_prompt.h"
+#include "shell/base/charts_lock.h"
 #include "shell/tests/line_tools_window.h"
 #include "shell/ui/main_form.h"
+#include "shell/ui/screen_manager.h"
 #include "tools/erase_tool.h"
 #include "tools/line_tool.h"
 #include "tools/line_tool_factory.h"
@@ -213,9 +215,11 @@ TEST_F(TMainToolCommandsTest, EraseAllAnsweredNoKeepsTheObjects) {
     EXPECT_EQ(window_->MouseMode(), kMouseLineTool);
 }
 
-// Opened by ShowFibPriceTool the Fib price window stays while another tool
-// starts; once the charts are unlocked the next start hides it.
-TEST_F(TMainToolCommandsTest, FibPriceWindowOpenedLockedStaysUntilTheChartsAreUnlocked) {
+// Opened by ShowFibPriceTool the Fib price window holds the charts and
+// stays while another tool starts, also after another holder's lock came and
+// went; it lets go of the charts as it closes, and the next start hides a
+// Fib price window shown without the lock.
+TEST_F(TMainToolCommandsTest, FibPriceWindowOpenedLockedStaysWhileItHoldsTheCharts) {
     LineToolSlot().ShowFibPriceTool(false);
     TfrmFibPrice* fib = FibPriceWindow();
     ASSERT_TRUE(fib);
@@ -225,10 +229,23 @@ TEST_F(TMainToolCommandsTest, FibPriceWindowOpenedLockedStaysUntilTheChartsAreUn
 
     LineToolSlot().StartTool(TLineToolKind::kTrend, box_);
     EXPECT_TRUE(fib->isVisible());
-    main_->UnlockCharts();
+    {
+        TChartsLock other;
+        other.Take(main_->ScreenManager());
+        other.Release();
+    }
+    EXPECT_TRUE(main_->ChartsLocked()) << "another holder's release ended the window's hold";
+    LineToolSlot().StartTool(TLineToolKind::kTrend, box_);
+    EXPECT_TRUE(fib->isVisible());
+    EXPECT_TRUE(LineToolSlot().FibPriceLockedOpen());
+
+    fib->hide();
+    EXPECT_FALSE(main_->ChartsLocked());
+    EXPECT_FALSE(LineToolSlot().FibPriceLockedOpen());
+    main_->RunControlCommand("xcmdFibPrice");
+    ASSERT_TRUE(fib->isVisible());
     LineToolSlot().StartTool(TLineToolKind::kTrend, box_);
     EXPECT_FALSE(fib->isVisible());
-    EXPECT_FALSE(LineToolSlot().FibPriceLockedOpen());
 }
 
 namespace {

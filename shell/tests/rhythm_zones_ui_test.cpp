@@ -25,6 +25,7 @@
 #include "shell/tests/element_verdict.h"
 #include "shell/tests/printed_lines.h"
 #include "shell/tests/run_command.h"
+#include "shell/base/charts_lock.h"
 #include "shell/base/program_host.h"
 #include "shell/command_ids.h"
 #include "shell/key_map.h"
@@ -756,13 +757,14 @@ TEST_F(ArmedToolUnderRhythmZones, TheWindowDisarmsTheToolAndAClickOnTheChartDraw
 
 TEST_F(ArmedToolUnderRhythmZones, TheToolsOwnWindowKeepsItsTool) {
     ASSERT_NO_FATAL_FAILURE(ArmTrendLine());
-    main_->LockToActiveChartWithTool();
+    TChartsLock tools_own(TChartsLock::kKeepTool), other;
+    tools_own.Take(main_->ScreenManager());
     EXPECT_NE(LineToolSlot().CurrentTool(), nullptr);
-    main_->UnlockCharts();
-    main_->LockToActiveChart();
+    tools_own.Release();
+    other.Take(main_->ScreenManager());
     EXPECT_EQ(LineToolSlot().CurrentTool(), nullptr);
     EXPECT_TRUE(ArrowDown());
-    main_->UnlockCharts();
+    other.Release();
 }
 
 // A rhythm-zone window is its chart window's child and goes with it without

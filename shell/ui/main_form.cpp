@@ -180,6 +180,9 @@ TQuovaneMainForm::TQuovaneMainForm(QWidget* parent) : QMainWindow(parent) {
 }
 
 TQuovaneMainForm::~TQuovaneMainForm() {
+    // Nothing is held once the window goes: the holders that go with it
+    // (its windows, the flip) let go of nothing.
+    lock_holders_.clear();
     // The start-up windows outlive the screen manager by a moment as the
     // window's children go: they must not reach it then.
     if (ProgramHost() == screen_manager_) SetProgramHost(nullptr);
@@ -593,7 +596,7 @@ void TQuovaneMainForm::MenuOpening(TCommandId menu) {
         break;
     case TCommandId::Chart1:
         // The updater and the pane's bar-type mark; nothing while the charts are locked.
-        if (!charts_locked_) ApplyCommandStates(MenuOpeningStates(menu, GatherCommandInputs()));
+        if (!ChartsLocked()) ApplyCommandStates(MenuOpeningStates(menu, GatherCommandInputs()));
         break;
     case TCommandId::Workspaces1:
         ApplyCommandStates(MenuOpeningStates(menu, GatherCommandInputs()));
@@ -655,7 +658,7 @@ TCommandInputs TQuovaneMainForm::GatherCommandInputs() const {
         in.auto_update_on = w->IsAutoUpdateOn();
         in.cross_hair_on = w->CrossHairOn();
     }
-    in.locked = charts_locked_;
+    in.locked = ChartsLocked();
     if (screen_manager_) {
         in.can_undo = screen_manager_->CanUndoActiveWindow();
         in.any_child_window = screen_manager_->HasWindows();
@@ -721,7 +724,7 @@ void TQuovaneMainForm::ApplyCommandStates(const TCommandStates& states) {
 }
 
 void TQuovaneMainForm::UpdateCommandStates() {
-    if (!screen_manager_ || charts_locked_) return;
+    if (!screen_manager_ || ChartsLocked()) return;
     const TCommandInputs in = GatherCommandInputs();
     // A shown matrix-cycle dialog follows the active pane (none without a
     // chart); it is bound again only when the pane or its interval changed, so
@@ -837,13 +840,11 @@ void TQuovaneMainForm::HideTrainingButtons() {
 
 void TQuovaneMainForm::SetTabSeparatorVisible(bool visible) { tab_separator_->setVisible(visible); }
 
-void TQuovaneMainForm::LockToActiveChart() {
-    if (HasCommandEntry(TCommandId::xcmdArrow)) RunCommand(TCommandId::xcmdArrow);
-    LockToActiveChartWithTool();
-}
-
-void TQuovaneMainForm::LockToActiveChartWithTool() {
-    // The floating panels go and release their buttons.
+void TQuovaneMainForm::LockToActiveChart(const TChartsLock& holder) {
+    if (!holder.KeepsArmedTool() && HasCommandEntry(TCommandId::xcmdArrow)) RunCommand(TCommandId::xcmdArrow);
+    lock_holders_.insert(&holder);
+    // Every holder's take confines the user anew (nothing of it counts):
+    // the floating panels go and release their buttons.
     for (TCommandId id : {TCommandId::LineToolsPanel, TCommandId::WaveBandsPanel,
                           TCommandId::CombinedTimeAndPricePanel}) {
         widgets_[id]->hide();
@@ -862,17 +863,17 @@ void TQuovaneMainForm::LockToActiveChartWithTool() {
     // so their keys, are out of reach until the lock ends.
     swings_popup_->setEnabled(false);
     // The active chart window gives up its popup menu while ChartsLocked() says so.
-    charts_locked_ = true;
     screen_manager_->DisableInactiveWindows();
     // The actions' own rules that test the lock (the swing degrees, the
     // reports) hold at once, not at the next idle.
     UpdateActionStates();
 }
 
-void TQuovaneMainForm::UnlockCharts() {
+void TQuovaneMainForm::UnlockCharts(const TChartsLock& holder) {
+    // Only a holder lets go, and only of its own hold; the others keep the lock.
+    if (lock_holders_.erase(&holder) == 0 || !lock_holders_.empty()) return;
     tab_bar_->setEnabled(true);
     screen_manager_->EnableAllWindows();
-    charts_locked_ = false;
     for (QWidget* side : {doc_left_, doc_right_})
         for (QToolButton* b : side->findChildren<QToolButton*>()) HoldOff(b, false);
     for (TCommandId id : kLockedButtons) HoldOff(widgets_[id], false);
@@ -887,7 +888,7 @@ void TQuovaneMainForm::UnlockCharts() {
 }
 
 void TQuovaneMainForm::DisableSideButtons(bool disable) {
-    if (!disable && charts_locked_) return;
+    if (!disable && ChartsLocked()) return;
     for (QWidget* side : {doc_left_, doc_right_})
         for (QToolButton* b : side->findChildren<QToolButton*>()) HoldOff(b, disable);
     // Let go, each button shows its command's state again, not merely enabled.
@@ -952,13 +953,15 @@ void TQuovaneMainForm::AutoFlipActionExecute() {
     const bool start = !screen_manager_->AutoFlipRunning();
     if (start && !screen_manager_->HasWorkspaceFile()) return;
     if (start) {
-        LockToActiveChart();
+        // The flip holds the lock of its own: stopping it lets go of that
+        // hold alone, and a window that holds the charts keeps them.
+        auto_flip_lock_.Take(screen_manager_);
         ShowSidePanels(false);
         ShowMainMenus(false);
         screen_manager_->StartAutoFlip();
     } else {
         screen_manager_->StopAutoFlip();
-        UnlockCharts();
+        auto_flip_lock_.Release();
         ShowSidePanels(true);
         ShowMainMenus(true);
     }

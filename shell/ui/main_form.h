@@ -5,6 +5,7 @@
 // on screen.
 #pragma once
 #include "core/global_options.h"
+#include "shell/base/charts_lock.h"
 #include "shell/base/main_chart_services.h"
 #include "shell/base/main_tool_host.h"
 #include "shell/command_ids.h"
@@ -20,6 +21,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
 class QAction;
@@ -82,7 +84,7 @@ public:
 
     TQvChartBox* ActiveChartBox() const { return active_chart_box_; }
     void SetActiveChartBox(TQvChartBox* box) { active_chart_box_ = box; }
-    bool ChartsLocked() const override { return charts_locked_; }
+    bool ChartsLocked() const override { return !lock_holders_.empty(); }
 
     int SnapWeight() const { return snap_weight_; }
     int BarsToShow() const { return bars_to_show_; }
@@ -128,15 +130,16 @@ public:
     QAction* PdlAction() const { return pdl_action_; }
     QAction* DplAction() const { return dpl_action_; }
 
-    // Confines the user to the active chart (tab bar and the other windows
-    // disabled) until UnlockCharts. The tool buttons are dim meanwhile, so a
-    // drawing tool still armed (or the cross-hair) goes first, as the
-    // default-mouse-mode button would take it: a click on the chart then
-    // gives it the keyboard and draws nothing.
-    void LockToActiveChart() override;
-    // The same for the window of the armed tool itself, which stays armed.
-    void LockToActiveChartWithTool() override;
-    void UnlockCharts() override;
+    // The charts lock, kept while any holder holds it (charts_lock.h): the
+    // user is confined to the active chart (tab bar and the other windows
+    // disabled) from the first holder's take to the last holder's release;
+    // a release by what holds nothing changes nothing. The tool buttons are
+    // dim meanwhile, so a drawing tool still armed (or the cross-hair) goes
+    // as a holder takes the lock, as the default-mouse-mode button would
+    // take it: a click on the chart then gives it the keyboard and draws
+    // nothing; a holder that is the armed tool's own window keeps the tool.
+    void LockToActiveChart(const TChartsLock& holder);
+    void UnlockCharts(const TChartsLock& holder);
     void DisableSideButtons(bool disable) override;
     // Shows or hides the side panels and the top control bar.
     void ShowSidePanels(bool visible);
@@ -414,7 +417,10 @@ private:
     uint64_t last_pane_state_ = 0;
     QString caption_;
     QMetaObject::Connection add_text_hook_;
-    bool charts_locked_ = false;
+    // The holders of the charts lock; the lock stands while any is here.
+    std::set<const TChartsLock*> lock_holders_;
+    // The automatic workspace flip's own hold, from its start to its stop.
+    TChartsLock auto_flip_lock_;
     bool shown_once_ = false;
     // The frame's place read from the settings, until the window is framed
     // and its frame stands there; how long the frame has been waited for.
@@ -429,17 +435,4 @@ private:
     std::unique_ptr<platform::TNamedMutex> bridge_mutex_;
     std::unique_ptr<TRepeatTimer> own_repeat_timer_;
     TPressRepeat repeat_;
-};
-
-// Holds the charts lock for its lifetime: the lock is taken on construction
-// and undone on every way out of the holder's scope, exceptions included.
-class TChartsLockGuard {
-public:
-    explicit TChartsLockGuard(TQuovaneMainForm& form) : form_(form) { form_.LockToActiveChart(); }
-    ~TChartsLockGuard() { form_.UnlockCharts(); }
-    TChartsLockGuard(const TChartsLockGuard&) = delete;
-    TChartsLockGuard& operator=(const TChartsLockGuard&) = delete;
-
-private:
-    TQuovaneMainForm& form_;
 };

@@ -181,9 +181,8 @@ public:
     TQvChartBox* ActiveChartBox() const override;
     void SetActiveChartBox(TQvChartBox* box) override;
     bool ChartsLocked() const override;
-    void LockToActiveChart() override;
-    void LockToActiveChartWithTool() override;
-    void UnlockCharts() override;
+    void LockToActiveChart(const TChartsLock& holder) override;
+    void UnlockCharts(const TChartsLock& holder) override;
     int BarsToShow() const override;
     void SyncChartButtons() override;
     void ShowBarInfo(int bar) override;   // to the main window's status panels

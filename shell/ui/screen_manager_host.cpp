@@ -34,16 +34,12 @@ bool TScreenManager::ChartsLocked() const {
     return main && main->ChartsLocked();
 }
 
-void TScreenManager::LockToActiveChart() {
-    if (TQuovaneMainForm* main = LiveMainForm(this)) main->LockToActiveChart();
+void TScreenManager::LockToActiveChart(const TChartsLock& holder) {
+    if (TQuovaneMainForm* main = LiveMainForm(this)) main->LockToActiveChart(holder);
 }
 
-void TScreenManager::LockToActiveChartWithTool() {
-    if (TQuovaneMainForm* main = LiveMainForm(this)) main->LockToActiveChartWithTool();
-}
-
-void TScreenManager::UnlockCharts() {
-    if (TQuovaneMainForm* main = LiveMainForm(this)) main->UnlockCharts();
+void TScreenManager::UnlockCharts(const TChartsLock& holder) {
+    if (TQuovaneMainForm* main = LiveMainForm(this)) main->UnlockCharts(holder);
 }
 
 int TScreenManager::BarsToShow() const {

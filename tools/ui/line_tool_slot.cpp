@@ -416,8 +416,10 @@ void TLineToolSlot::RestoreChartPopup() {
 void TLineToolSlot::HideToolForms() {
     for (TStartupWindow* labels : {&PivotLabelsToolWindow(), &MatrixCycleLabelsToolWindow()})
         HideStartupWindow(*labels, false);
-    // Opened locked, the Fib price window stays while the charts are locked;
-    // once they are unlocked it goes like the others.
+    // Opened locked, the Fib price window stays while its own hold keeps the
+    // charts locked (no other holder's release ends it); it lets go as it
+    // hides. Only a main window that no longer knows its hold (one made
+    // anew) finds the charts free: then it goes like the others.
     IMainToolHost* main = MainToolHost();
     if (fib_price_locked_open_ && !(main && main->ChartsLocked())) {
         fib_price_locked_open_ = false;

@@ -117,7 +117,7 @@ public:
     void SuspendChartPopup();
     void RestoreChartPopup();
     // Hides the add-text window, the Fib price window (unless it was opened
-    // locked while the charts stay locked) and the other tool windows, and
+    // locked while it holds the charts) and the other tool windows, and
     // closes the time-between-dates, compare-two-swings and future-and-past
     // dates windows.
     void HideToolForms();
@@ -126,8 +126,8 @@ public:
     // The add-text window takes the text and font, then "Add text" runs.
     void AddTextWithFont(const std::string& text, const QFont& font);
     // The Fib price window at the main window's client origin in its custom
-    // price layout (a new projection when asked), kept open while the charts
-    // stay locked.
+    // price layout (a new projection when asked), holding the charts lock
+    // and kept open while it holds it.
     void ShowFibPriceTool(bool new_projection);
     bool FibPriceLockedOpen() const { return fib_price_locked_open_; }
     // The Fib price window went: a lock it held on the charts ends.

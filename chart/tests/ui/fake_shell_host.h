@@ -10,6 +10,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
+#include <set>
 #include <vector>
 
 class TFakeShellHost : public QMainWindow, public IShellHost {
@@ -34,9 +35,15 @@ public:
 
     TQvChartBox* ActiveChartBox() const override { return active_chart_box_; }
     void SetActiveChartBox(TQvChartBox* box) override { active_chart_box_ = box; }
+    // The lock as the main window keeps it: held while any holder holds it.
     bool ChartsLocked() const override { return charts_locked; }
-    void LockToActiveChart() override { charts_locked = true; }
-    void UnlockCharts() override { charts_locked = false; }
+    void LockToActiveChart(const TChartsLock& holder) override {
+        lock_holders.insert(&holder);
+        charts_locked = true;
+    }
+    void UnlockCharts(const TChartsLock& holder) override {
+        if (lock_holders.erase(&holder)) charts_locked = !lock_holders.empty();
+    }
     int BarsToShow() const override { return bars_to_show; }
     void UpdateMainCommands() override { ++command_updates; }
     void SyncChartButtons() override { ++button_syncs; }
@@ -66,6 +73,7 @@ public:
 
     // What the test sets, and what the windows asked.
     bool charts_locked = false;
+    std::set<const TChartsLock*> lock_holders;
     int bars_to_show = 263;
     bool last_bar_display = true;
     int command_updates = 0;

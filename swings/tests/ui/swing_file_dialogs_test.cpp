@@ -55,13 +55,13 @@ constexpr int32_t kBeta = 3;  // 400 daily bars
 class TLockingHost : public TFakeShellHost {
 public:
     int locks = 0, unlocks = 0;
-    void LockToActiveChart() override {
+    void LockToActiveChart(const TChartsLock& holder) override {
         ++locks;
-        charts_locked = true;
+        TFakeShellHost::LockToActiveChart(holder);
     }
-    void UnlockCharts() override {
+    void UnlockCharts(const TChartsLock& holder) override {
         ++unlocks;
-        charts_locked = false;
+        TFakeShellHost::UnlockCharts(holder);
     }
 };
 
