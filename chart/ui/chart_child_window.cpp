@@ -449,7 +449,10 @@ void TChartChildWindow::AfterRestoredHistory() {
         else ShowLastBars();
         AfterBarsArrived();
     }
-    SettleKeptRange();
+    // A history that came while the workspace still opens waits, as the
+    // other windows' ranges do, until the window stands.
+    if (awaits_placement_) ArrangePanes();
+    else SettleKeptRange();
     // What it was saved with is now written from the window itself.
     if (saved_text_) TakeSavedElement();
 }
@@ -553,6 +556,11 @@ void TChartChildWindow::ArrangePanes() {
 void TChartChildWindow::SettleKeptRange() {
     ArrangePanes();
     chart_box_->View().EndKeepingRange();
+}
+
+void TChartChildWindow::SettleRestoredRange() {
+    awaits_placement_ = false;
+    SettleKeptRange();
 }
 
 // Whatever adds or takes away drawn objects (a tool, the day levels, undo,

@@ -338,6 +338,7 @@ public:
     std::string ChartIntervalText() const override;
     std::string ChartId() const override;
     bool LoadChartElement(const pugi::xml_node& element, bool connected, std::string& reason) override;
+    void SettleRestoredRange() override;
     void PrintToRect(QPainter& painter, const QRect& rect) override;
 
     // ---- IChartPaneView ----
@@ -510,6 +511,9 @@ private:
     std::string template_path_;
     bool live_ = false;
     bool restoring_ = false;   // a broker chart read from a workspace waits for its history
+    // Read from an element, the window waits to be told it stands where it
+    // opens; its restored range is kept until then.
+    bool awaits_placement_ = false;
     bool ready_ = false;
     // The element as last read or saved (ComparableElementText); none for a
     // window whose chart is in no file yet (a new or pasted one). The window

@@ -228,6 +228,7 @@ void TChartChildWindow::MarkSaved() { TakeSavedElement(); }
 
 bool TChartChildWindow::LoadChartElement(const pugi::xml_node& element, bool connected, std::string& reason) {
     reason.clear();
+    awaits_placement_ = true;
     TChartElement e = TChartElement::Read(element, element_->id);
     ReadPlacement(element);
     element_->notes = e.notes;
@@ -275,7 +276,9 @@ bool TChartChildWindow::LoadChartElement(const pugi::xml_node& element, bool con
     ShowTopPanel(Host() ? Host()->LastBarDisplay() : true);
     // A broker chart's bars are still to come: AfterRestoredHistory derives then.
     if (GetChart() && GetChart()->LastBarIndex() >= 1) AfterBarsArrived();
-    SettleKeptRange();
+    // Laid out now at the size the window has for the moment; the range
+    // stays as stored until the window stands (SettleRestoredRange).
+    ArrangePanes();
     // A broker chart's element is taken again once its history has arrived.
     TakeSavedElement();
     showed_chart_ = true;

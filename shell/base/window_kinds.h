@@ -33,7 +33,15 @@ public:
     // notes, id and content). False when the chart could not be loaded, with
     // `reason` naming the chart that did not load (or what went wrong), for
     // the log line; `connected` tells whether live charts may load.
+    // The view range the element stored is kept through every layout while
+    // the window is placed (a workspace's other windows opening, the area's
+    // scroll bars coming and going, a paste's place) until
+    // SettleRestoredRange.
     virtual bool LoadChartElement(const pugi::xml_node& element, bool connected, std::string& reason) = 0;
+    // The window stands where it opens (its workspace read whole, the
+    // selected window in front): the restored range is laid out at the size
+    // it stands at, and later layouts scale it again.
+    virtual void SettleRestoredRange() {}
     // The element loaded last is in no file (a pasted chart's): until it is
     // saved, closing the window asks as it does for a new chart.
     virtual void ForgetSavedElement() {}

@@ -14,6 +14,7 @@
 #include "shell/window_placement.h"
 
 #include <QObject>
+#include <QPointer>
 #include <cstdint>
 #include <pugixml.hpp>
 
@@ -88,7 +89,9 @@ public:
     void SaveWorkspaceAs();
     void OpenWorkspace();
     void NewWorkspace();
-    // Creates a chart window from its element; nullptr (logged) when it fails.
+    // Creates a chart window from its element; nullptr (logged) when it
+    // fails. Its restored range waits for SettleRestoredRanges once the
+    // window stands where it opens.
     TQVMDIBaseForm* OpenChartElement(const pugi::xml_node& element, bool connected);
     void CopyChart();
     void PasteChart();
@@ -264,8 +267,12 @@ public:
     bool DistributeBar(const std::string& key, const TBar& bar, bool update_only);
 
 private:
-    void ReadWorkspaceElement(const std::vector<pugi::xml_node>& windows, const TWorkspaceHeader& header,
-                              bool connected);
+    // The windows opened, by the element's place (none where it opened none).
+    std::vector<QPointer<TQVMDIBaseForm>> ReadWorkspaceElement(const std::vector<pugi::xml_node>& windows,
+                                                               const TWorkspaceHeader& header, bool connected);
+    // The chart windows among `windows` stand where they opened: each lays
+    // out the range its element restored there.
+    void SettleRestoredRanges(const std::vector<QPointer<TQVMDIBaseForm>>& windows);
     void AutoFlipTick();
     TQVMDIBaseForm* ToggleWindowOfType(int type, bool create_alerts);
     void UpdateTabBarVisibility();

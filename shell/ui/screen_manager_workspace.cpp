@@ -193,20 +193,32 @@ void TScreenManager::ReadWorkspaceFile(const std::string& path, bool connected) 
         ShowMessageBox("Unable to open \"" + path + "\"");
         return;
     }
+    std::vector<QPointer<TQVMDIBaseForm>> opened;
     {
         TBusyScope busy(main_form_->MdiArea());
-        if (loaded->workspace) ReadWorkspaceElement(loaded->windows, loaded->header, connected);
+        if (loaded->workspace) opened = ReadWorkspaceElement(loaded->windows, loaded->header, connected);
         workspace_file_ = path;
         UpdateMainCaption();
     }
     QCoreApplication::processEvents();
+    // The workspace stands: every window read, the selected one in front,
+    // the area's scroll bars as the windows leave them. The charts show
+    // here the ranges they were saved with; the sizes they passed through
+    // while the others opened scaled nothing.
+    SettleRestoredRanges(opened);
     if (loaded->status == TLoadedWorkspace::Status::Damaged)
         ShowMessageBox("The workspace \"" + path + "\" is damaged (" + loaded->problem +
                        "); the windows stored before the damage have been opened.");
 }
 
-void TScreenManager::ReadWorkspaceElement(const std::vector<pugi::xml_node>& windows,
-                                          const TWorkspaceHeader& header, bool connected) {
+void TScreenManager::SettleRestoredRanges(const std::vector<QPointer<TQVMDIBaseForm>>& windows) {
+    for (const QPointer<TQVMDIBaseForm>& w : windows)
+        if (auto* chart = dynamic_cast<IChartWindow*>(w.data()); chart && !w->IsClosed()) chart->SettleRestoredRange();
+}
+
+std::vector<QPointer<TQVMDIBaseForm>> TScreenManager::ReadWorkspaceElement(const std::vector<pugi::xml_node>& windows,
+                                                                          const TWorkspaceHeader& header,
+                                                                          bool connected) {
     // A long list shows the progress window over the main window, 5 pixels below its top.
     std::unique_ptr<IProgressWindow> progress;
     if (windows.size() >= 4 && ShellPrompts().Progress.Filled()) progress = ShellPrompts().Progress(main_form_);
@@ -272,6 +284,7 @@ void TScreenManager::ReadWorkspaceElement(const std::vector<pugi::xml_node>& win
     }
     NotifyAlertsChanged();
     UpdateMainCommands();
+    return opened_by_element;
 }
 
 TQVMDIBaseForm* TScreenManager::OpenChartElement(const pugi::xml_node& element, bool connected) {
@@ -383,6 +396,8 @@ void TScreenManager::PasteChart() {
         // In no file yet: its close asks as a new chart's does.
         if (auto* pasted = dynamic_cast<IChartWindow*>(w)) pasted->ForgetSavedElement();
         KeepInsideArea(w);
+        // Placed: the copied range is laid out where the window stands.
+        SettleRestoredRanges({w});
     }
     UpdateMainCommands();
 }
