@@ -1068,10 +1068,14 @@ void TQuovaneMainForm::PlaceFrameOnceFramed() {
     const QRect want = *frame_to_place_;
     frame_to_place_.reset();
     // A maximized or minimized window was not given a place of its own.
-    if (windowState() != Qt::WindowNoState) return;
-    const QSize extra = frame.size() - inside.size();
-    resize(std::max(1, want.width() - extra.width()), std::max(1, want.height() - extra.height()));
-    move(want.topLeft());  // a framed window's position is its frame's
+    if (windowState() == Qt::WindowNoState) {
+        const QSize extra = frame.size() - inside.size();
+        resize(std::max(1, want.width() - extra.width()), std::max(1, want.height() - extra.height()));
+        move(want.topLeft());  // a framed window's position is its frame's
+    }
+    // The start that waited for the frame goes on, from the event loop once
+    // the new size has reached the window's panes.
+    if (shown_once_) QMetaObject::invokeMethod(this, &TQuovaneMainForm::DeferredStart, Qt::QueuedConnection);
 }
 
 void TQuovaneMainForm::SaveWindowPlacement() {
@@ -1107,6 +1111,11 @@ void TQuovaneMainForm::showEvent(QShowEvent* event) {
 
 void TQuovaneMainForm::DeferredStart() {
     if (deferred_start_done_) return;
+    // The last workspace opens into the window as it stands: once its frame
+    // is placed (PlaceFrameOnceFramed then runs this again). Opened before,
+    // its charts would be laid out at the inside's passing size and scale
+    // their stored ranges when the frame's placing resizes them.
+    if (frame_to_place_) return;
     deferred_start_done_ = true;
     QCoreApplication::processEvents();
     auto& services = MainFormServices();
