@@ -135,8 +135,11 @@ void TChartChildWindow::CaptureOrPrint() {
         ArrangePanes();
         RepaintChart();
     }
-    CaptureAtChosenSize(*choice);
-    // Whatever became of the picture, the window goes back to its own size.
+    // The picture is made at once, while the window stands at the size
+    // chosen: a dialog shown first (the file's name) would let the area fit
+    // a maximized window back to its place before the picture was taken.
+    const QImage picture = CaptureBitmap();
+    // The window goes back to its own size before the picture goes anywhere.
     if (size() != size_before) {
         resize(size_before);
         // Back at its size the window shows the bars it showed: the count
@@ -146,31 +149,28 @@ void TChartChildWindow::CaptureOrPrint() {
         SettleKeptRange();
     }
     RepaintChart();
+    DeliverCapture(*choice, picture);
 }
 
-void TChartChildWindow::CaptureAtChosenSize(const TCaptureChoice& choice) {
+void TChartChildWindow::DeliverCapture(const TCaptureChoice& choice, const QImage& picture) {
     if (choice.format == kCapturePrint) {
-        CaptureDialogs().Print(this, CaptureBitmap());
+        CaptureDialogs().Print(this, picture);
         return;
     }
 
     const bool gif = choice.format == kCaptureGif;
     const std::string extension = gif ? "gif" : "bmp";
-    std::string path;
     if (!choice.ftp) {
         std::string folder = ReadIniPath("Capture");
         if (folder.empty()) folder = GetBaseFolder();
         // Another picture's extension typed into the dialog is replaced, and
         // the user told; the dialog asks before a file is replaced.
-        path = BrowseSaveFile(this, folder, gif ? "GIF Files|*.gif" : "BMP Files|*.bmp", extension, "",
-                              {.title = gif ? "Chart Capture (as GIF)" : "Chart Capture (as Bitmap)",
-                               .replaceable = CaptureImageExtensions()});
+        const std::string path =
+            BrowseSaveFile(this, folder, gif ? "GIF Files|*.gif" : "BMP Files|*.bmp", extension, "",
+                           {.title = gif ? "Chart Capture (as GIF)" : "Chart Capture (as Bitmap)",
+                            .replaceable = CaptureImageExtensions()});
         if (path.empty()) return;
         WriteIniPath("Capture", std::filesystem::path(path).parent_path().string());
-    }
-
-    const QImage picture = CaptureBitmap();
-    if (!choice.ftp) {
         SaveCaptureFile(picture, path, gif);
         return;
     }

@@ -386,8 +386,8 @@ private:
     // keeps (a restored one, or the one shown before a capture's size),
     // which later layouts scale again.
     void SettleKeptRange();
-    // The picture at the size chosen, printed, saved or uploaded.
-    void CaptureAtChosenSize(const TCaptureChoice& choice);
+    // The picture made at the size chosen, printed, saved or uploaded as chosen.
+    void DeliverCapture(const TCaptureChoice& choice, const QImage& picture);
     // The pane takes the keyboard focus while this window is the active one,
     // unless a control of the window already holds it.
     void TakeKeyboardFocus();

@@ -292,6 +292,59 @@ TEST_F(CaptureUi, WindowSizeRefusesWhatTheScreenCannotHoldAndTheWindowGoesBack) 
     EXPECT_EQ(window_->size(), before) << "the window keeps the capture's size";
 }
 
+// A maximized chart captured at another size through "Window Size...": the
+// box says the size chosen and the file is at that size, smaller and larger
+// than the window alike; the window stays maximized at its own size, with
+// the bars it showed.
+TEST_F(CaptureUi, AMaximizedWindowIsCapturedAtTheChosenSize) {
+    ASSERT_TRUE(window_->isMaximized());
+    const QSize own = window_->size();
+    const TChartView& view = window_->ChartBox()->View();
+    const int first = view.FirstVisibleBar, last = view.LastVisibleBar;
+    const QSize client = window_->widget()->size();
+    const int c = GetCaptionHeight();
+    const QSize sizes[] = {{800, 600}, {client.width() + 40, client.height() + c + 15 + 30}};
+    for (const QSize& size : sizes) {
+        const std::string what = std::to_string(size.width()) + " x " + std::to_string(size.height());
+        SCOPED_TRACE(what);
+        TScriptedPrompt prompt;
+        capture_ui_test::AnswerSaveDialog("maximized.gif");
+        QString said;
+        WhenShown<TsnapshotSetupForm>([&](TsnapshotSetupForm* setup) {
+            ASSERT_TRUE(setup);
+            WhenShown<TGetWindowSizeForm>([&](TGetWindowSizeForm* form) {
+                ASSERT_TRUE(form);
+                for (auto [name, value] : {std::pair{"WidthEdit", size.width()}, std::pair{"HeightEdit", size.height()}}) {
+                    auto* field = form->findChild<QLineEdit*>(name);
+                    form->activateWindow();
+                    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+                    field->setFocus();
+                    ASSERT_TRUE(WaitFor([field] { return field->hasFocus(); }));
+                    field->selectAll();
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+                    QTest::keyClicks(QApplication::focusWidget(), QString::number(value));
+                }
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+                if (form->isVisible()) QTest::mouseClick(form->findChild<QPushButton*>("CancelButton"), Qt::LeftButton);
+            });
+            QTest::mouseClick(setup->findChild<QPushButton*>("WindowSizeButton"), Qt::LeftButton);
+            for (const QLabel* label : setup->findChildren<QLabel*>())
+                if (label->text().startsWith("Window size")) said = label->text();
+            QTest::mouseClick(setup->findChild<QPushButton*>("CaptureButton"), Qt::LeftButton);
+        });
+        main_->CommandAction(TCommandId::CaptureasGIF1)->trigger();
+        EXPECT_EQ(said.toStdString(), "Window size change to " + what + ". Do you want to proceed with capture?");
+        EXPECT_EQ(prompt.messages, std::vector<std::string>{});
+        const QImage gif = DecodeCaptureGif((base_ / "maximized.gif").string());
+        EXPECT_EQ(gif.size(), size) << "the file is not at the size chosen";
+        EXPECT_TRUE(window_->isMaximized());
+        EXPECT_EQ(window_->size(), own);
+        EXPECT_EQ(view.FirstVisibleBar, first);
+        EXPECT_EQ(view.LastVisibleBar, last);
+        std::filesystem::remove(base_ / "maximized.gif");
+    }
+}
+
 // "Window Size" takes what the chart window can grow to, whatever room the
 // program's window leaves beside it: with the main window maximized, a size
 // its chart area holds though the chart window stands narrow in it; with the
