@@ -60,6 +60,7 @@ class Gone(Failure):
 
 STARTED = time.monotonic()
 LAST_STEP = "start"
+DESKTOP = None   # the case's desktop, once up
 
 
 def note(text):
@@ -219,9 +220,20 @@ class Desktop(Started):
             SCREEN = (0, 0) + tuple(size)
 
     def begin(self):
+        global DESKTOP
         self.xvfb = self.wm = None
         self.start_server()
         self.start_window_manager()
+        DESKTOP = self
+
+    def hold_window_manager(self):
+        """The window manager stopped where it stands: windows shown
+        meanwhile wait to be framed, as on a desktop too busy to frame them
+        at once, until release_window_manager()."""
+        os.kill(self.wm.pid, signal.SIGSTOP)
+
+    def release_window_manager(self):
+        os.kill(self.wm.pid, signal.SIGCONT)
 
     def start_server(self):
         """Xvfb on a display it picks itself (-displayfd: no two cases can
@@ -282,6 +294,8 @@ class Desktop(Started):
         raise Failure("the window manager did not start:\n" + "\n".join(problems))
 
     def __exit__(self, *exc):
+        if self.wm is not None and self.wm.poll() is None:
+            self.release_window_manager()   # a held one ends too
         for p in (self.wm, self.xvfb):
             if p is not None:
                 stop(p)
@@ -463,19 +477,52 @@ class Program(Started):
         os.makedirs(runtime, mode=0o700)
         # A runtime folder of its own: the single-instance lock is this case's alone.
         env.update(HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"), XDG_RUNTIME_DIR=runtime)
+        self.base, self.env = base, env
         self.log = open(os.path.join(self.folder, "program.log"), "w")
         global CLASS
         CLASS = self.window_class
-        self.process = start([os.path.join(base, "bin", self.name)], cwd=base, env=env, stdout=self.log,
-                             stderr=subprocess.STDOUT)
         note("base laid out")
+        self.launch()
+
+    def launch(self, created=None, settle_for=1.0):
+        """The program started in its base; `created`, when given, is called
+        as soon as its main window exists, before it is waited for on the
+        screen; the main window then settles for `settle_for` seconds."""
+        self.process = start([os.path.join(self.base, "bin", self.name)], cwd=self.base, env=self.env,
+                             stdout=self.log, stderr=subprocess.STDOUT)
+        if created:
+            wait_for(f"the main window of {self.name} made",
+                     lambda: self.alive() or run("xdotool", "search", "--name", self.main_title, check=False).split(),
+                     MAIN_WAIT)
+            created()
         # The program that ends before its window shows fails the case at once.
         self.main = wait_for(f"the main window of {self.name}", lambda: self.alive() or titled(self.main_title),
                              MAIN_WAIT)[0]
         note("main window up")
-        settle(1.0)
+        settle(settle_for)
         run("xdotool", "windowactivate", "--sync", self.main.id)
         settle()
+
+    def restart(self, created=None):
+        """The program ended as the user ends it (File > Exit by its letters;
+        the workspace holds no changes, so nothing is asked) and started
+        again in the same base (see launch())."""
+        run("xdotool", "windowactivate", "--sync", self.main.id)
+        key("alt+f")
+        wait_for("the File menu", popups)
+        settle(0.2)
+        key("x")
+        end = time.monotonic() + MAIN_WAIT
+        while self.process.poll() is None and time.monotonic() < end:
+            time.sleep(0.1)
+        if self.process.poll() is None:
+            raise Failure(f"{self.name} did not end after File > Exit (a question left up?): {windows()}")
+        if self.process.returncode != 0:
+            raise Failure(f"{self.name} ended with status {self.process.returncode}")
+        CHILDREN.remove(self.process)
+        note(f"{self.name} ended")
+        # What the restart is for waits for its own signs of being ready.
+        self.launch(created, settle_for=0.2)
 
     def __exit__(self, *exc):
         if self.process is not None:
@@ -2110,6 +2157,12 @@ CASES = {
     "tool_windows_where_placed": lambda p: qv_desktop_tool_places.tool_windows_where_placed(p, sys.modules[__name__]),
     "reopened_chart_keeps_its_bars":
         lambda p: qv_desktop_view_range.reopened_chart_keeps_its_bars(p, sys.modules[__name__]),
+    **{f"maximized_chart{among}_bars_at_every_{when}":
+       (lambda p, when=when, far=bool(among):
+        getattr(qv_desktop_view_range, f"maximized_chart_keeps_its_bars_at_every_{when}")(p, sys.modules[__name__], far))
+       for among in ("", "_among_far_windows") for when in ("start", "opening")},
+    "maximized_chart_captured_at_another_size":
+        lambda p: qv_desktop_view_range.maximized_chart_captured_at_another_size(p, sys.modules[__name__]),
     "price_projection_asks_as_its_chart_closes":
         lambda p: qv_desktop_price_projection.price_projection_asks_as_its_chart_closes(p, sys.modules[__name__]),
     "report_panes_asked_for": lambda p: qv_desktop_report_panes.report_panes_asked_for(p, sys.modules[__name__]),
@@ -2130,6 +2183,11 @@ PREPARE = {"alerts_fired_together": two_alerts_on_the_first_chart,
            "alerts_fired_beside_a_tool_window": two_alerts_on_the_first_chart,
            "second_new_chart_window": main_maximized_with_big_prices,
            "report_panes_asked_for": qv_desktop_report_panes.stored_histogram,
+           **{f"maximized_chart{among}_bars_at_every_{when}":
+              (lambda base: qv_desktop_view_range.normal_main_opening_last(sys.modules[__name__])(base))
+              for among in ("", "_among_far_windows") for when in ("start", "opening")},
+           "maximized_chart_captured_at_another_size":
+               lambda base: write_ini_keys(base, "Window", qv_desktop_view_range.SMALL_MAIN),
            "forced_main_window_place": lambda base: qv_desktop_main_place.forced_place(sys.modules[__name__])(base),
            "off_screen_main_window_place": lambda base: qv_desktop_main_place.off_screen_place(sys.modules[__name__])(base),
            "chart_that_cannot_open_leaves_nothing": qv_desktop_failed_opens.missing_price_file_and_folder}
