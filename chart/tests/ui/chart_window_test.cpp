@@ -750,6 +750,44 @@ TEST_F(ChartWindow, AFailedAutomaticUpdateKeepsTheBarsShown) {
 // held to what the options dialog offers, whatever the file says; an element
 // without a state (a built or hand-written workspace) shows the chart as a
 // newly opened one, its bars drawn.
+// A window read from its workspace element keeps the range stored there
+// through every size it passes while the rest of its workspace opens (the
+// other windows read, the area's scroll bars coming and going); told it
+// stands, it lays the range out at the size it has, and the user's resizes
+// from then on scale the bars shown again.
+TEST_F(ChartWindow, ARestoredRangeIsKeptUntilTheWindowStands) {
+    TFakeShellHost host;
+    TChartChildWindow* w = OpenBeta(host);
+    ASSERT_NE(w, nullptr);
+    w->resize(700, 420);
+    QApplication::processEvents();
+    w->ChartBox()->View().SetRange(201, 400);
+    pugi::xml_document doc;
+    w->WriteElement(doc);
+    auto* again = static_cast<TChartChildWindow*>(WindowKinds().create_chart_window(host, &host));
+    host.AdoptWindow(again);
+    std::string reason;
+    ASSERT_TRUE(again->LoadChartElement(doc.first_child(), false, reason)) << reason;
+    const TChartView& view = again->ChartBox()->View();
+    for (const QSize passing : {QSize(500, 300), QSize(686, 420), QSize(900, 500), QSize(700, 420)}) {
+        again->resize(passing);
+        QApplication::processEvents();
+        EXPECT_EQ(view.FirstVisibleBar, 201) << passing.width() << " x " << passing.height();
+        EXPECT_EQ(view.LastVisibleBar, 400) << passing.width() << " x " << passing.height();
+    }
+    again->resize(686, 420);
+    QApplication::processEvents();
+    again->SettleRestoredRange();
+    EXPECT_EQ(view.FirstVisibleBar, 201) << "the range stored, where the window stands";
+    EXPECT_EQ(view.LastVisibleBar, 400);
+    again->resize(400, 420);
+    QApplication::processEvents();
+    EXPECT_GT(view.FirstVisibleBar, 201) << "a narrower window shows fewer bars";
+    EXPECT_EQ(view.LastVisibleBar, 400);
+    again->MarkSaved();
+    host.CloseAll();
+}
+
 TEST_F(ChartWindow, AStoredElementsUpdatePeriodIsHeldAndAMissingStateShowsTheBars) {
     TFakeShellHost host;
     TChartChildWindow* w = OpenBeta(host);
