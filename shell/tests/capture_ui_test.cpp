@@ -61,6 +61,21 @@ inline int CountLines(const std::string& text) {
     return n;
 }
 
+// Types `text` into the field `name` of `form` as the user does: the box
+// made the active window first (a window a test before left behind may still
+// hold the keyboard), the field given the keys, its text replaced.
+inline void TypeInto(QWidget* form, const char* name, const QString& text) {
+    auto* field = form->findChild<QLineEdit*>(name);
+    ASSERT_TRUE(field) << name;
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    field->setFocus();
+    ASSERT_TRUE(WaitFor([field] { return field->hasFocus(); }));
+    field->selectAll();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+    QTest::keyClicks(QApplication::focusWidget(), text);
+}
+
 // Pixels darker than mid-grey in the rows [top, bottom) of the picture.
 inline int DarkPixels(const QImage& picture, int top, int bottom, int left = 1, int right = -1) {
     if (right < 0) right = picture.width() - 1;
@@ -244,18 +259,7 @@ TEST_F(CaptureUi, WindowSizeRefusesWhatTheScreenCannotHoldAndTheWindowGoesBack) 
         ASSERT_TRUE(setup);
         WhenShown<TGetWindowSizeForm>([&prompt](TGetWindowSizeForm* form) {
             ASSERT_TRUE(form);
-            auto type = [form](const char* name, const char* text) {
-                auto* field = form->findChild<QLineEdit*>(name);
-                // The keys go where the keyboard is: the box is made the active window first,
-                // as a window a test before left behind may still hold it.
-                form->activateWindow();
-                ASSERT_TRUE(QTest::qWaitForWindowActive(form));
-                field->setFocus();
-                ASSERT_TRUE(WaitFor([field] { return field->hasFocus(); }));
-                field->selectAll();
-                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
-                QTest::keyClicks(QApplication::focusWidget(), text);
-            };
+            auto type = [form](const char* name, const char* text) { capture_ui_test::TypeInto(form, name, text); };
             struct Case {
                 const char* field;
                 const char* typed;
@@ -314,16 +318,8 @@ TEST_F(CaptureUi, AMaximizedWindowIsCapturedAtTheChosenSize) {
             ASSERT_TRUE(setup);
             WhenShown<TGetWindowSizeForm>([&](TGetWindowSizeForm* form) {
                 ASSERT_TRUE(form);
-                for (auto [name, value] : {std::pair{"WidthEdit", size.width()}, std::pair{"HeightEdit", size.height()}}) {
-                    auto* field = form->findChild<QLineEdit*>(name);
-                    form->activateWindow();
-                    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
-                    field->setFocus();
-                    ASSERT_TRUE(WaitFor([field] { return field->hasFocus(); }));
-                    field->selectAll();
-                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
-                    QTest::keyClicks(QApplication::focusWidget(), QString::number(value));
-                }
+                capture_ui_test::TypeInto(form, "WidthEdit", QString::number(size.width()));
+                capture_ui_test::TypeInto(form, "HeightEdit", QString::number(size.height()));
                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
                 if (form->isVisible()) QTest::mouseClick(form->findChild<QPushButton*>("CancelButton"), Qt::LeftButton);
             });
@@ -389,16 +385,8 @@ TEST_F(CaptureUi, WindowSizeTakesWhatTheChartWindowCanGrowTo) {
             ASSERT_TRUE(setup);
             WhenShown<TGetWindowSizeForm>([&](TGetWindowSizeForm* form) {
                 ASSERT_TRUE(form);
-                for (auto [name, text] : {std::pair{"WidthEdit", typed_width}, std::pair{"HeightEdit", typed_height}}) {
-                    auto* field = form->findChild<QLineEdit*>(name);
-                    form->activateWindow();
-                    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
-                    field->setFocus();
-                    ASSERT_TRUE(WaitFor([field] { return field->hasFocus(); }));
-                    field->selectAll();
-                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
-                    QTest::keyClicks(QApplication::focusWidget(), QString::fromStdString(text));
-                }
+                for (auto [name, text] : {std::pair{"WidthEdit", typed_width}, std::pair{"HeightEdit", typed_height}})
+                    capture_ui_test::TypeInto(form, name, QString::fromStdString(text));
                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
                 EXPECT_FALSE(form->isVisible()) << "refused: " << (prompt.messages.empty() ? "" : prompt.messages.back());
                 if (form->isVisible()) QTest::mouseClick(form->findChild<QPushButton*>("CancelButton"), Qt::LeftButton);
