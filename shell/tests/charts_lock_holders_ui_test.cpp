@@ -1,7 +1,8 @@
 // The charts lock kept by its holders, driven from the real main window on
 // the offscreen platform: the Price Rhythm Zones and Time Rhythm Zones
-// windows, the custom price projection's Fib price window and the automatic
-// workspace flip each confine the user to the active chart. Under each
+// windows, a time projection report, the custom price projection's Fib
+// price window and the automatic workspace flip each confine the user to
+// the active chart. Under each
 // holder every other command that takes or lets go of the lock is tried as
 // the user reaches it (a second holder ended in either order, Auto Flip ended
 // by F8 or by Cancel at its question, Flip Next answered Cancel, the page
@@ -31,6 +32,7 @@
 #include "tools/ui/fib_price_form.h"
 #include "tools/ui/line_tool_slot.h"
 #include "tools/ui/report_manager_form.h"
+#include "tools/ui/run_report_form.h"
 #include "tools/ui/tools_windows.h"
 
 #include <QAction>
@@ -55,12 +57,13 @@ using enum TCommandId;
 constexpr const char* kWorkspaceQuestion = "Do you want to save your current workspace first?";
 
 // What confines the user, as the user starts and ends it.
-enum class THolder { kPriceZones, kTimeZones, kPriceProjection, kAutoFlipByF8, kAutoFlipByCancel };
+enum class THolder { kPriceZones, kTimeZones, kTimeReport, kPriceProjection, kAutoFlipByF8, kAutoFlipByCancel };
 
 const char* Named(THolder h) {
     switch (h) {
     case THolder::kPriceZones: return "Price Rhythm Zones";
     case THolder::kTimeZones: return "Time Rhythm Zones";
+    case THolder::kTimeReport: return "the dynamic time projection report";
     case THolder::kPriceProjection: return "the custom price projection";
     case THolder::kAutoFlipByF8: return "Auto Flip ended by F8";
     case THolder::kAutoFlipByCancel: return "Auto Flip ended by Cancel at its question";
@@ -106,6 +109,7 @@ protected:
     void TearDown() override {
         main_->ScreenManager()->StopAutoFlip();
         if (TfrmFibPrice* fib = FibPriceWindow()) fib->hide();
+        if (TfrmRunReport* r = RunReportWindow()) r->hide();
         LineToolSlot().CancelCurrentTool();
         SetProgramHost(nullptr);
         TMainWindowChartFixture::TearDown();
@@ -163,17 +167,12 @@ protected:
             Choose(TRZAction);
             return Shown("frmTimeRhythmZones") != nullptr;
         }
-        case THolder::kPriceProjection: {
+        case THolder::kTimeReport:
+            // Reports > "Dynamic Time Projection (DTP)", "Make a New Report".
+            return MakeNewReport(DTPAction, 0) && Holds(h);
+        case THolder::kPriceProjection:
             // Reports > "Custom Price Projection (CPP)", the price projections, "Make a New Report".
-            if (!Choose(CPPAction)) return false;
-            TfrmReportManager* m = ReportManagerWindow();
-            if (!m || !m->isVisible()) return false;
-            m->TypeButton(3)->click();
-            m->NewButton()->click();
-            QApplication::processEvents();
-            TfrmFibPrice* fib = FibPriceWindow();
-            return fib && fib->isVisible();
-        }
+            return MakeNewReport(CPPAction, 3) && Holds(h);
         case THolder::kAutoFlipByF8:
         case THolder::kAutoFlipByCancel:
             main_->ScreenManager()->SetAutoFlipInterval(h == THolder::kAutoFlipByCancel ? 1 : 60);
@@ -184,11 +183,26 @@ protected:
         }
         return false;
     }
+    // The report manager as `command` opens it, the report type `type`
+    // chosen and "Make a New Report" pressed; false when it is not offered.
+    bool MakeNewReport(TCommandId command, int type) {
+        if (!Choose(command)) return false;
+        TfrmReportManager* m = ReportManagerWindow();
+        if (!m || !m->isVisible()) return false;
+        m->TypeButton(type)->click();
+        m->NewButton()->click();
+        QApplication::processEvents();
+        return true;
+    }
     // The holder ended as the user ends it.
     void LetGo(THolder h) {
         switch (h) {
         case THolder::kPriceZones: Press(Shown("frmPriceRhythmZones"), "cmdClosePRZ"); break;
         case THolder::kTimeZones: Press(Shown("frmTimeRhythmZones"), "cmdCancelTRZ"); break;
+        case THolder::kTimeReport:
+            ASSERT_TRUE(RunReportWindow());
+            RunReportWindow()->CloseButton()->click();
+            break;
         case THolder::kPriceProjection: Press(FibPriceWindow(), "CloseButton"); break;
         case THolder::kAutoFlipByF8:
             PressChartKey(Qt::Key_F8);
@@ -210,6 +224,7 @@ protected:
         switch (h) {
         case THolder::kPriceZones: return Shown("frmPriceRhythmZones") != nullptr;
         case THolder::kTimeZones: return Shown("frmTimeRhythmZones") != nullptr;
+        case THolder::kTimeReport: return RunReportWindow() && RunReportWindow()->isVisible();
         case THolder::kPriceProjection: return FibPriceWindow() && FibPriceWindow()->isVisible();
         default: return main_->ScreenManager()->AutoFlipRunning();
         }
@@ -240,7 +255,7 @@ protected:
         EXPECT_TRUE(main_->ChartsLocked()) << what;
         for (TCommandId menu : kLockedMenus)
             EXPECT_FALSE(main_->CommandAction(menu)->isEnabled()) << what << ": " << CommandName(menu) << " enabled";
-        for (TCommandId report : {PRZAction, TRZAction, CPPAction})
+        for (TCommandId report : {PRZAction, TRZAction, DTPAction, FTBAction, CTPAction, CPPAction})
             EXPECT_FALSE(main_->CommandAction(report)->isEnabled()) << what << ": " << CommandName(report) << " offered";
         EXPECT_FALSE(main_->ChartTabBar()->isEnabled()) << what;
         EXPECT_FALSE(main_->CommandWidget(xcmdNew)->isEnabled()) << what;
@@ -280,8 +295,8 @@ protected:
 TEST_P(ChartsLockHolders, TheLockStaysWhileAnyHolderHoldsIt) {
     prompt_.AnswerEach(kWorkspaceQuestion, kMrCancel);
     const THolder first = GetParam();
-    const THolder others[] = {THolder::kPriceZones, THolder::kTimeZones, THolder::kPriceProjection,
-                              THolder::kAutoFlipByF8, THolder::kAutoFlipByCancel};
+    const THolder others[] = {THolder::kPriceZones,      THolder::kTimeZones,    THolder::kTimeReport,
+                              THolder::kPriceProjection, THolder::kAutoFlipByF8, THolder::kAutoFlipByCancel};
     std::vector<THolder> holding;
     const auto expect_as_held = [&](const std::string& step) {
         std::erase_if(holding, [&](THolder h) { return !Holds(h); });
@@ -323,12 +338,13 @@ TEST_P(ChartsLockHolders, TheLockStaysWhileAnyHolderHoldsIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EachFirstHolder, ChartsLockHolders,
-                         ::testing::Values(THolder::kPriceZones, THolder::kTimeZones, THolder::kPriceProjection,
-                                           THolder::kAutoFlipByF8),
+                         ::testing::Values(THolder::kPriceZones, THolder::kTimeZones, THolder::kTimeReport,
+                                           THolder::kPriceProjection, THolder::kAutoFlipByF8),
                          [](const ::testing::TestParamInfo<THolder>& info) {
                              switch (info.param) {
                              case THolder::kPriceZones: return std::string("PriceRhythmZones");
                              case THolder::kTimeZones: return std::string("TimeRhythmZones");
+                             case THolder::kTimeReport: return std::string("TimeProjectionReport");
                              case THolder::kPriceProjection: return std::string("CustomPriceProjection");
                              default: return std::string("AutoFlip");
                              }

@@ -746,10 +746,6 @@ TEST_F(ChartWindow, AFailedAutomaticUpdateKeepsTheBarsShown) {
     host.CloseAll();
 }
 
-// A workspace's chart element read back into a window: its update period
-// held to what the options dialog offers, whatever the file says; an element
-// without a state (a built or hand-written workspace) shows the chart as a
-// newly opened one, its bars drawn.
 // A window read from its workspace element keeps the range stored there
 // through every size it passes while the rest of its workspace opens (the
 // other windows read, the area's scroll bars coming and going); told it
@@ -788,6 +784,10 @@ TEST_F(ChartWindow, ARestoredRangeIsKeptUntilTheWindowStands) {
     host.CloseAll();
 }
 
+// A workspace's chart element read back into a window: its update period
+// held to what the options dialog offers, whatever the file says; an element
+// without a state (a built or hand-written workspace) shows the chart as a
+// newly opened one, its bars drawn.
 TEST_F(ChartWindow, AStoredElementsUpdatePeriodIsHeldAndAMissingStateShowsTheBars) {
     TFakeShellHost host;
     TChartChildWindow* w = OpenBeta(host);
