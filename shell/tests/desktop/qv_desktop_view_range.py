@@ -17,10 +17,23 @@ def stored_range(path):
     return int(box.get("firstVisibleBar", "-1")), int(box.get("lastVisibleBar", "-1"))
 
 
+# What a chart's element stores of its range: the bars in view, and the
+# first bar's date and the bar count they count from.
+RANGE_ATTRIBUTES = ("firstVisibleBar", "lastVisibleBar", "firstBarF", "barCount")
+
+
 def stored_ranges(path):
-    """The first and last visible bar of every chart the workspace file stores, in its order."""
-    return [(int(b.get("firstVisibleBar", "-1")), int(b.get("lastVisibleBar", "-1")))
-            for b in ET.parse(path).getroot().iter("chartbox")]
+    """The range every chart of the workspace file stores, in its order, as
+    the file's own bytes: each range attribute as written."""
+    with open(path, "rb") as f:
+        text = f.read()
+
+    def written(tag, name):
+        found = re.search(rb"\b" + name.encode() + rb'="[^"]*"', tag)
+        return found.group(0).decode() if found else f"no {name}"
+
+    return [tuple(written(tag, name) for name in RANGE_ATTRIBUTES)
+            for tag in re.findall(rb"<chartbox\b[^>]*>", text)]
 
 
 def save_with_ctrl_s(program, d, path, what):
