@@ -21,47 +21,12 @@
 #include <vector>
 
 #include "common/tests/bounded_child.h"
+#include "libs/datafile/tests/file_layouts.h"
 #include "libs/datafile/tests/fixture.h"
 
 using namespace kxtest;
 
 namespace {
-
-constexpr size_t kMasterRec = 53, kEMasterRec = 192, kXMasterRec = 150, kSecRec = 178;
-
-// An XMASTER of daily securities with five fields, file numbers from 256.
-struct XRow { uint32_t file; std::string symbol; };
-Bytes XMasterFile(const std::vector<XRow>& rows, int64_t count = -1, int64_t count_again = -1) {
-    Bytes b;
-    PutU32(b, 0x4D58FE5D);
-    PutU16(b, 200);
-    PutU32(b, 0);
-    PutU32(b, static_cast<uint32_t>(count < 0 ? rows.size() : count));
-    PutU32(b, static_cast<uint32_t>(count_again < 0 ? rows.size() : count_again));
-    uint32_t highest = 0;
-    for (auto& r : rows) highest = std::max(highest, r.file);
-    PutU32(b, highest + 1);
-    PutZeros(b, kXMasterRec - b.size());
-    for (auto& r : rows) {
-        Bytes e;
-        e.push_back(1);
-        PutText(e, r.symbol, 15, 0);
-        PutText(e, r.symbol, 46, 0);
-        e.push_back('D');
-        PutU16(e, 0);
-        PutU32(e, r.file);
-        e.push_back(0);
-        PutU16(e, 0x1F);
-        PutZeros(e, 15 + 1 + 4 + 4 + 4 + 4);
-        PutU32(e, 20050103);  // base date
-        PutU32(e, 20050103);  // first date
-        PutU32(e, 0);
-        PutU32(e, 20050107);  // last date
-        PutZeros(e, kXMasterRec - e.size());
-        b.insert(b.end(), e.begin(), e.end());
-    }
-    return b;
-}
 
 const std::vector<int32_t> kDates = {20050103, 20050105, 20050107};
 
@@ -212,31 +177,6 @@ Outcome ListInThisProcess(const fs::path& dir, size_t read_from, const std::func
     return o;
 }
 
-// An outcome as text from a child process to the test: each item as its
-// length, a colon and its bytes.
-void PutItem(std::string& out, const std::string& item) { out += std::to_string(item.size()) + ":" + item; }
-std::string TakeItem(const std::string& in, size_t& at) {
-    const size_t colon = in.find(':', at);
-    if (colon == std::string::npos) {
-        at = in.size();
-        return {};
-    }
-    const size_t length = std::stoul(in.substr(at, colon - at));
-    at = std::min(in.size(), colon + 1 + length);
-    return in.substr(colon + 1, length);
-}
-void PutList(std::string& out, const std::vector<std::string>& list) {
-    PutItem(out, std::to_string(list.size()));
-    for (const std::string& item : list) PutItem(out, item);
-}
-std::vector<std::string> TakeList(const std::string& in, size_t& at) {
-    std::vector<std::string> list;
-    const std::string size = TakeItem(in, at);
-    for (long long k = size.empty() ? 0 : std::stoll(size); k > 0 && at < in.size(); --k)
-        list.push_back(TakeItem(in, at));
-    return list;
-}
-
 std::string OutcomeText(const Outcome& o) {
     std::string out;
     for (const std::string& item : {std::to_string(o.open_rc), o.message, o.file, std::to_string(o.list_rc),
@@ -286,49 +226,6 @@ Outcome OpenListReadClose(const fs::path& dir, size_t read_from = 0,
         return o;
     }
     return OutcomeOf(run.text);
-}
-
-using Files = std::map<std::string, Bytes>;
-
-Files Snapshot(const fs::path& dir) {
-    Files f;
-    for (auto& e : fs::directory_iterator(dir))
-        if (e.is_regular_file()) f[e.path().filename().string()] = ReadAll(e.path());
-    return f;
-}
-
-// Makes the folder hold `files` and nothing else. A file that holds its
-// bytes already is left as it is (but writable): a walk restores a folder of
-// hundreds of data files for every case, of which the library changes few.
-void Restore(const fs::path& dir, const Files& files) {
-    std::vector<fs::path> gone;
-    for (auto& e : fs::directory_iterator(dir))
-        if (!e.is_regular_file() || !files.count(e.path().filename().string())) gone.push_back(e.path());
-    for (const fs::path& p : gone) {
-        ::chmod(p.c_str(), 0755);
-        std::error_code ec;
-        fs::remove_all(p, ec);
-    }
-    for (auto& [name, bytes] : files) {
-        const fs::path p = dir / name;
-        struct stat st;
-        if (::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode) && static_cast<size_t>(st.st_size) == bytes.size() &&
-            ReadAll(p) == bytes) {
-            if (!(st.st_mode & S_IWUSR)) ::chmod(p.c_str(), 0644);
-            continue;
-        }
-        ::chmod(p.c_str(), 0644);
-        WriteAll(p, bytes);
-    }
-}
-
-const char* const kMasters[] = {"MASTER", "EMASTER", "XMASTER"};
-
-Files Masters(const fs::path& dir) {
-    Files f;
-    for (const char* m : kMasters)
-        if (fs::exists(dir / m)) f[m] = ReadAll(dir / m);
-    return f;
 }
 
 // A program that opens the folder and dies without leaving: its working
@@ -642,7 +539,7 @@ TEST_F(Damage, ANewSecurityTakesNoNumberOfAnEntryLeftOut) {
     WriteAll(dir_ / "MASTER", master);
     for (int k = 1; k <= 3; ++k) WriteAll(dir_ / ("F" + std::to_string(k) + ".DAT"), DataFile(5, kDates));
     const Bytes left_out(master.begin() + 3 * kMasterRec, master.begin() + 4 * kMasterRec);
-    ASSERT_NO_FATAL_FAILURE(AddDailySecurityAlone(dir_, "Adder", "adder", "NEW", 2));
+    ASSERT_EQ("", AddDailySecurityAlone(dir_, "Adder", "adder", "NEW", 2));
     const Bytes after = ReadAll(dir_ / "MASTER");
     ASSERT_EQ(5 * kMasterRec, after.size());
     EXPECT_EQ(left_out, Bytes(after.begin() + 3 * kMasterRec, after.begin() + 4 * kMasterRec));
@@ -981,122 +878,6 @@ TEST_F(Damage, AWalkAnswersABadLinkPastItsSecurityAtOnce) {
 }
 
 // ---- the damage walk ----
-
-// How a field of a layout is stored, which decides the damage tried on it.
-enum class TKind {
-    kInt,    // little-endian integer of 1, 2 or 4 bytes
-    kChar,   // one character: a periodicity, an operator, a star
-    kText,   // characters of a fixed width
-    kMbf,    // an MBF single
-    kFloat,  // an IEEE single
-    kDate,   // a date YYYYMMDD as a 32-bit integer
-    kBytes,  // bytes the layout keeps zero or carries unread
-    kSlot,   // a slot number of the security file: a record's own, or a link
-};
-
-// One field of a file's layout.
-struct TField {
-    const char* name;
-    size_t offset;
-    int width;
-    TKind kind;
-};
-
-// A file as the library lays it out: a header and records of one size each
-// (the header is a record too), and every field of both.
-// What a file is to the folder: a master file; a data file, whose cut keeps
-// the bars before it; a working file, which lives only while the folder is
-// open and is walked as a program that died left it.
-enum class TRole { kMaster, kData, kWorking };
-
-struct TLayout {
-    const char* file;
-    size_t record;
-    TRole role;
-    std::vector<TField> header;
-    std::vector<TField> entry;
-    int pieces = 2;  // of an entry's fields, each walked by a test of its own
-};
-
-constexpr TKind kI = TKind::kInt, kC = TKind::kChar, kT = TKind::kText, kM = TKind::kMbf, kF = TKind::kFloat,
-                kD = TKind::kDate, kB = TKind::kBytes, kS = TKind::kSlot;
-
-const std::vector<TField> kDataHeader = {{"zero word", 0, 2, kI}, {"count", 2, 2, kI}, {"rest", 4, 16, kB}};
-// Five fields of a daily security: date, high, low, close, volume.
-const std::vector<TField> kDataRecord = {
-    {"date", 0, 4, kM}, {"high", 4, 4, kM}, {"low", 8, 4, kM}, {"close", 12, 4, kM}, {"volume", 16, 4, kM}};
-const std::vector<TField> kWorkingHeader = {
-    {"magic", 0, 4, kI}, {"version", 4, 2, kI}, {"folder id", 6, 4, kI}};
-
-std::vector<TField> Joined(std::vector<TField> a, const std::vector<TField>& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
-const TLayout kLayouts[] = {
-    {"MASTER", kMasterRec, TRole::kMaster,
-     {{"count", 0, 2, kI}, {"highest file number", 2, 2, kI}, {"zeros", 4, 45, kB}, {"folder id", 49, 4, kI}},
-     {{"file number", 0, 1, kI}, {"kind", 1, 2, kI}, {"record width", 3, 1, kI}, {"field count", 4, 1, kI},
-      {"zeros", 5, 2, kB}, {"name", 7, 16, kT}, {"zeros after the name", 23, 2, kB}, {"first date", 25, 4, kM},
-      {"last date", 29, 4, kM}, {"periodicity", 33, 1, kC}, {"interval", 34, 2, kI}, {"symbol", 36, 14, kT},
-      {"symbol end", 50, 1, kI}, {"star", 51, 1, kC}, {"last zero", 52, 1, kB}}},
-    {"EMASTER", kEMasterRec, TRole::kMaster,
-     {{"count", 0, 2, kI}, {"highest file number", 2, 2, kI}, {"zeros", 4, 45, kB}, {"folder id", 49, 4, kI},
-      {"text", 53, 44, kT}, {"zeros after the text", 97, 95, kB}},
-     {{"format mark", 0, 2, kT}, {"file number", 2, 2, kI}, {"zeros", 4, 2, kB}, {"field count", 6, 1, kI},
-      {"fields mask", 7, 2, kI}, {"star", 9, 1, kC}, {"zero after the star", 10, 1, kB}, {"symbol", 11, 15, kT},
-      {"zeros after the symbol", 26, 6, kB}, {"name", 32, 17, kT}, {"zeros after the name", 49, 11, kB},
-      {"periodicity", 60, 1, kC}, {"zero after the periodicity", 61, 1, kB}, {"interval", 62, 2, kI},
-      {"first date", 64, 4, kF}, {"first time", 68, 4, kF}, {"last date", 72, 4, kF}, {"last time", 76, 4, kF},
-      {"session start", 80, 4, kF}, {"session end", 84, 4, kF}, {"composite", 88, 2, kI},
-      {"second symbol", 90, 15, kT}, {"zeros after the second symbol", 105, 6, kB}, {"operator", 111, 1, kC},
-      {"zeros after the operator", 112, 2, kB}, {"first factor", 114, 4, kF}, {"second factor", 118, 4, kF},
-      {"first component", 122, 2, kI}, {"second component", 124, 2, kI}, {"base date", 126, 4, kD},
-      {"price fraction", 130, 1, kI}, {"additional date", 131, 4, kD}, {"additional value", 135, 4, kI},
-      {"full name", 139, 46, kT}, {"large file", 185, 1, kI}, {"carried bytes", 186, 6, kB}},
-     4},
-    {"XMASTER", kXMasterRec, TRole::kMaster,
-     {{"magic", 0, 4, kI}, {"version", 4, 2, kI}, {"folder id", 6, 4, kI}, {"count", 10, 4, kI},
-      {"second count", 14, 4, kI}, {"next file number", 18, 4, kI}, {"text", 22, 44, kT}, {"zeros", 66, 84, kB}},
-     {{"in use", 0, 1, kI}, {"symbol", 1, 15, kT}, {"name", 16, 46, kT}, {"periodicity", 62, 1, kC},
-      {"interval", 63, 2, kI}, {"file number", 65, 4, kI}, {"price fraction", 69, 1, kI}, {"fields mask", 70, 2, kI},
-      {"second symbol", 72, 15, kT}, {"operator", 87, 1, kC}, {"first factor", 88, 4, kF},
-      {"second factor", 92, 4, kF}, {"first component", 96, 4, kI}, {"second component", 100, 4, kI},
-      {"base date", 104, 4, kD}, {"first date", 108, 4, kD}, {"first time", 112, 4, kI}, {"last date", 116, 4, kD},
-      {"last time", 120, 4, kI}, {"session start", 124, 4, kI}, {"session end", 128, 4, kI},
-      {"additional date", 132, 4, kD}, {"additional value", 136, 4, kI}, {"composite", 140, 1, kI},
-      {"star", 141, 1, kI}, {"deleted", 142, 1, kI}, {"large file", 143, 1, kI}, {"carried bytes", 144, 6, kB}},
-     4},
-    {"F1.DAT", 20, TRole::kData, kDataHeader, kDataRecord},
-    {"F256.MWD", 20, TRole::kData, kDataHeader, kDataRecord},
-    {"~KXDB.SEC", kSecRec, TRole::kWorking,
-     Joined(kWorkingHeader,
-            {{"slots", 10, 4, kI}, {"live", 14, 4, kI}, {"first slot", 18, 4, kS}, {"last slot", 22, 4, kS},
-             {"next file number", 26, 4, kI}, {"text", 30, 44, kT}, {"zero", 74, 1, kB},
-             {"needed version", 75, 2, kI}, {"zeros", 77, 101, kB}}),
-     {{"in use", 0, 1, kI}, {"slot", 1, 4, kS}, {"symbol", 5, 15, kT}, {"name", 20, 46, kT},
-      {"periodicity", 66, 1, kC}, {"interval", 67, 2, kI}, {"file number", 69, 4, kI}, {"price fraction", 73, 1, kI},
-      {"fields mask", 74, 2, kI}, {"second symbol", 76, 15, kT}, {"operator", 91, 1, kC},
-      {"first factor", 92, 4, kF}, {"second factor", 96, 4, kF}, {"first component file", 100, 4, kI},
-      {"second component file", 104, 4, kI}, {"base date", 108, 4, kD}, {"first date", 112, 4, kD},
-      {"first time", 116, 4, kI}, {"last date", 120, 4, kD}, {"last time", 124, 4, kI},
-      {"session start", 128, 4, kI}, {"session end", 132, 4, kI}, {"additional date", 136, 4, kD},
-      {"additional value", 140, 4, kI}, {"composite", 144, 1, kI}, {"star", 145, 1, kI}, {"deleted", 146, 1, kI},
-      {"large file", 147, 1, kI}, {"carried bytes", 148, 6, kB}, {"first component slot", 154, 4, kS},
-      {"second component slot", 158, 4, kS}, {"previous slot", 162, 4, kS}, {"next slot", 166, 4, kS},
-      {"first chain", 170, 4, kS}, {"second chain", 174, 4, kS}},
-     8},
-    {"~KXDB.INX", 38, TRole::kWorking, Joined(kWorkingHeader, {{"count", 10, 4, kI}, {"zeros", 14, 24, kB}}),
-     {{"symbol", 0, 15, kT}, {"second symbol", 15, 15, kT}, {"operator", 30, 1, kC}, {"periodicity", 31, 1, kC},
-      {"interval", 32, 2, kI}, {"slot", 34, 4, kI}}},
-    {"~KXDB.LCK", 37, TRole::kWorking, Joined(kWorkingHeader, {{"count", 10, 4, kI}, {"zeros", 14, 23, kB}}),
-     {{"type", 0, 1, kI}, {"holders", 1, 32, kB}, {"zeros", 33, 4, kB}}},
-    {"~KXDB.USR", 71, TRole::kWorking,
-     Joined(kWorkingHeader,
-            {{"users", 10, 2, kI}, {"records", 12, 2, kI}, {"zero", 14, 1, kB}, {"capacity", 15, 2, kI},
-             {"build date", 17, 12, kT}, {"version text", 29, 6, kT}, {"zeros", 35, 36, kB}}),
-     {{"in use", 0, 1, kI}, {"instance", 1, 4, kI}, {"caller id", 5, 62, kT}, {"zeros", 67, 4, kB}}},
-};
 
 void PutField(Bytes& b, size_t at, int width, uint64_t value) {
     for (int i = 0; i < width && at + i < b.size(); ++i) b[at + i] = static_cast<uint8_t>(value >> (8 * i));
@@ -2076,9 +1857,7 @@ struct TSlotWalkCase {
 constexpr int kSlotWalkShards = 32;
 
 std::vector<TSlotWalkCase> SlotWalkCases() {
-    const TLayout* sec = nullptr;
-    for (const TLayout& l : kLayouts)
-        if (std::string(l.file) == "~KXDB.SEC") sec = &l;
+    const TLayout* sec = &LayoutOf("~KXDB.SEC");
     const size_t records = 12;  // the header and eleven slots
     const std::vector<std::string> changeable = {
         "name",       "price fraction", "first factor",  "second factor",   "base date",       "first date",

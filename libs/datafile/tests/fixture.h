@@ -1,6 +1,8 @@
-// fixture.h — helpers of the data-file tests: a scratch folder, byte-built
-// master and data files (a folder holding a composite among them), raw reads
-// of the files the library writes, a program that dies holding a folder.
+// fixture.h — helpers of the data-file tests and fuzz targets: a scratch
+// folder, byte-built master and data files (a folder holding a composite
+// among them), raw reads of the files the library writes, a program that
+// dies holding a folder and one that holds it. Free of the test framework,
+// so that a fuzz target shares them.
 #pragma once
 #include <fcntl.h>
 #include <poll.h>
@@ -15,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -22,12 +25,13 @@
 
 #include "libs/datafile/kxdb91.h"
 
-#include <gtest/gtest.h>
-
 namespace kxtest {
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
+
+// The record sizes of the master files and the security file.
+inline constexpr size_t kMasterRec = 53, kEMasterRec = 192, kXMasterRec = 150, kSecRec = 178;
 
 inline fs::path NewFolder(const std::string& tag) {
     std::string templ = (fs::temp_directory_path() / ("kxdb-" + tag + "-XXXXXX")).string();
@@ -183,6 +187,40 @@ inline Bytes EMasterFile(const std::vector<EMasterRow>& rows) {
         PutU16(b, r.second);
         PutU32(b, static_cast<uint32_t>(r.first_date));
         PutZeros(b, 192 - (b.size() - at));
+    }
+    return b;
+}
+
+// An XMASTER of daily securities with five fields, file numbers from 256.
+struct XRow { uint32_t file; std::string symbol; };
+inline Bytes XMasterFile(const std::vector<XRow>& rows, int64_t count = -1, int64_t count_again = -1) {
+    Bytes b;
+    PutU32(b, 0x4D58FE5D);
+    PutU16(b, 200);
+    PutU32(b, 0);
+    PutU32(b, static_cast<uint32_t>(count < 0 ? rows.size() : count));
+    PutU32(b, static_cast<uint32_t>(count_again < 0 ? rows.size() : count_again));
+    uint32_t highest = 0;
+    for (auto& r : rows) highest = std::max(highest, r.file);
+    PutU32(b, highest + 1);
+    PutZeros(b, kXMasterRec - b.size());
+    for (auto& r : rows) {
+        Bytes e;
+        e.push_back(1);
+        PutText(e, r.symbol, 15, 0);
+        PutText(e, r.symbol, 46, 0);
+        e.push_back('D');
+        PutU16(e, 0);
+        PutU32(e, r.file);
+        e.push_back(0);
+        PutU16(e, 0x1F);
+        PutZeros(e, 15 + 1 + 4 + 4 + 4 + 4);
+        PutU32(e, 20050103);  // base date
+        PutU32(e, 20050103);  // first date
+        PutU32(e, 0);
+        PutU32(e, 20050107);  // last date
+        PutZeros(e, kXMasterRec - e.size());
+        b.insert(b.end(), e.begin(), e.end());
     }
     return b;
 }
@@ -462,16 +500,24 @@ inline KXDBSecurityInfo DailyInfo(const std::string& symbol, const std::string& 
 }
 
 // A program of its own (`app`, run by `user`) opens the folder, whose open
-// answers `open_answer`, adds the daily security `symbol` and ends.
-inline void AddDailySecurityAlone(const fs::path& dir, const char* app, const char* user, const std::string& symbol,
-                                  int open_answer = 0) {
-    ASSERT_EQ(0, KXDB1_Initialize(app, user, 9100));
+// answers `open_answer`, adds the daily security `symbol` and ends: empty,
+// or the step that went otherwise, with its answer.
+inline std::string AddDailySecurityAlone(const fs::path& dir, const char* app, const char* user,
+                                         const std::string& symbol, int open_answer = 0) {
+    if (const int32_t rc = KXDB1_Initialize(app, user, 9100); rc != 0) return "the start answers " + std::to_string(rc);
+    std::string failed;
     uint8_t n = 0;
-    ASSERT_EQ(open_answer, KXDB1_OpenDirectory(dir.c_str(), &n, 0));
-    KXDBSecurityInfo info = DailyInfo(symbol, symbol);
-    ASSERT_EQ(0, KXDB1_AddSecurity(n, &info, 0));
-    ASSERT_EQ(0, KXDB1_CloseDirectory(n));
+    if (const int32_t rc = KXDB1_OpenDirectory(dir.c_str(), &n, 0); rc != open_answer) {
+        failed = "the open answers " + std::to_string(rc);
+    } else {
+        KXDBSecurityInfo info = DailyInfo(symbol, symbol);
+        if (const int32_t added = KXDB1_AddSecurity(n, &info, 0); added != 0)
+            failed = "the add answers " + std::to_string(added);
+        if (const int32_t closed = KXDB1_CloseDirectory(n); closed != 0 && failed.empty())
+            failed = "the close answers " + std::to_string(closed);
+    }
     KXDB1_Shutdown();
+    return failed;
 }
 
 // The working files a program killed while it held the folder leaves behind,
@@ -629,6 +675,76 @@ inline std::vector<std::string> SecurityCloses(uint8_t n, bool with_message) {
         out.push_back(text);
     }
     return out;
+}
+
+// What a child process hands back to the test, as text: each item as its
+// length, a colon and its bytes; a list as its size, then its items.
+inline void PutItem(std::string& out, const std::string& item) { out += std::to_string(item.size()) + ":" + item; }
+inline std::string TakeItem(const std::string& in, size_t& at) {
+    const size_t colon = in.find(':', at);
+    if (colon == std::string::npos) {
+        at = in.size();
+        return {};
+    }
+    const size_t length = std::stoul(in.substr(at, colon - at));
+    at = std::min(in.size(), colon + 1 + length);
+    return in.substr(colon + 1, length);
+}
+inline void PutList(std::string& out, const std::vector<std::string>& list) {
+    PutItem(out, std::to_string(list.size()));
+    for (const std::string& item : list) PutItem(out, item);
+}
+inline std::vector<std::string> TakeList(const std::string& in, size_t& at) {
+    std::vector<std::string> list;
+    const std::string size = TakeItem(in, at);
+    for (long long k = size.empty() ? 0 : std::stoll(size); k > 0 && at < in.size(); --k)
+        list.push_back(TakeItem(in, at));
+    return list;
+}
+
+// The files of a folder by name, with their bytes.
+using Files = std::map<std::string, Bytes>;
+
+inline Files Snapshot(const fs::path& dir) {
+    Files f;
+    for (auto& e : fs::directory_iterator(dir))
+        if (e.is_regular_file()) f[e.path().filename().string()] = ReadAll(e.path());
+    return f;
+}
+
+// Makes the folder hold `files` and nothing else. A file that holds its
+// bytes already is left as it is (but writable): a walk restores a folder of
+// hundreds of data files for every case, of which the library changes few.
+inline void Restore(const fs::path& dir, const Files& files) {
+    std::vector<fs::path> gone;
+    for (auto& e : fs::directory_iterator(dir))
+        if (!e.is_regular_file() || !files.count(e.path().filename().string())) gone.push_back(e.path());
+    for (const fs::path& p : gone) {
+        ::chmod(p.c_str(), 0755);
+        std::error_code ec;
+        fs::remove_all(p, ec);
+    }
+    for (auto& [name, bytes] : files) {
+        const fs::path p = dir / name;
+        struct stat st;
+        if (::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode) && static_cast<size_t>(st.st_size) == bytes.size() &&
+            ReadAll(p) == bytes) {
+            if (!(st.st_mode & S_IWUSR)) ::chmod(p.c_str(), 0644);
+            continue;
+        }
+        ::chmod(p.c_str(), 0644);
+        WriteAll(p, bytes);
+    }
+}
+
+inline const char* const kMasters[] = {"MASTER", "EMASTER", "XMASTER"};
+
+// The master files the folder holds.
+inline Files Masters(const fs::path& dir) {
+    Files f;
+    for (const char* m : kMasters)
+        if (fs::exists(dir / m)) f[m] = ReadAll(dir / m);
+    return f;
 }
 
 }  // namespace kxtest

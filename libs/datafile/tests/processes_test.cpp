@@ -476,7 +476,7 @@ TEST_F(Processes, AJoinerTellsAnEmptyFolderFromADamagedSecurityFile) {
         EXPECT_EQ(c.empty_folder ? 0 : 1, U16(ReadAll(dir_ / "MASTER"), 0));
         if (c.empty_folder) {
             // Put the security back for the next case.
-            ASSERT_NO_FATAL_FAILURE(AddDailySecurityAlone(dir_, "Setup", "admin", "IBM"));
+            ASSERT_EQ("", AddDailySecurityAlone(dir_, "Setup", "admin", "IBM"));
         }
     }
 }
