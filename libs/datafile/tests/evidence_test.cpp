@@ -275,7 +275,7 @@ TEST_F(Evidence, AnAddMakesNoDataFileOverAnothers) {
         master.insert(master.end(), zzz.begin(), zzz.end());
         master[0] = 9;
         WriteAll(dir_ / "MASTER", master);
-        const Bytes zzz_file = CloseDataFile(OperatorsFolder().Closes(9), true);
+        const Bytes zzz_file = CloseDataFile(OperatorsFolder().Closes(9), 6);
         WriteAll(dir_ / "F9.DAT", zzz_file);
         DieHolding(dir_);
         // The index's count: the next program, alone, links the security

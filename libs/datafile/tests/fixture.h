@@ -191,8 +191,21 @@ inline Bytes EMasterFile(const std::vector<EMasterRow>& rows) {
     return b;
 }
 
-// An XMASTER of daily securities with five fields, file numbers from 256.
-struct XRow { uint32_t file; std::string symbol; };
+// One XMASTER entry: a daily security of `fields` fields and data file
+// `file` (256 and up), or a composite of the data files `first` and
+// `second` with the operator `op`.
+struct XRow {
+    uint32_t file;
+    std::string symbol;
+    uint8_t fields = 5;
+    int32_t first_date = 20050103, last_date = 20050107;
+    bool composite = false;
+    std::string second_symbol = {};
+    char op = 0;
+    uint32_t first = 0, second = 0;
+};
+
+// An XMASTER file: 150-byte header, one 150-byte entry per row.
 inline Bytes XMasterFile(const std::vector<XRow>& rows, int64_t count = -1, int64_t count_again = -1) {
     Bytes b;
     PutU32(b, 0x4D58FE5D);
@@ -213,12 +226,19 @@ inline Bytes XMasterFile(const std::vector<XRow>& rows, int64_t count = -1, int6
         PutU16(e, 0);
         PutU32(e, r.file);
         e.push_back(0);
-        PutU16(e, 0x1F);
-        PutZeros(e, 15 + 1 + 4 + 4 + 4 + 4);
-        PutU32(e, 20050103);  // base date
-        PutU32(e, 20050103);  // first date
+        PutU16(e, static_cast<uint16_t>((1u << r.fields) - 1));
+        PutText(e, r.second_symbol, 15, 0);
+        e.push_back(static_cast<uint8_t>(r.op));
+        PutF32(e, r.composite ? 1.0f : 0.0f);
+        PutF32(e, r.composite ? 1.0f : 0.0f);
+        PutU32(e, r.first);
+        PutU32(e, r.second);
+        PutU32(e, static_cast<uint32_t>(r.first_date));  // base date
+        PutU32(e, static_cast<uint32_t>(r.first_date));
         PutU32(e, 0);
-        PutU32(e, 20050107);  // last date
+        PutU32(e, static_cast<uint32_t>(r.last_date));
+        PutZeros(e, 4 * 5);  // last time, session, additional date and value
+        e.push_back(r.composite ? 1 : 0);
         PutZeros(e, kXMasterRec - e.size());
         b.insert(b.end(), e.begin(), e.end());
     }
@@ -238,23 +258,24 @@ inline Bytes DataFile(int fields, const std::vector<int32_t>& dates, int stored_
     return b;
 }
 
-// A data file of daily records, one per (date, close), of five fields
-// (date, high, low, close, volume; 20-byte records), or with `open` of six
-// (date, open, high, low, close, volume; 24-byte records): the open at the
-// close, the high 1 above it, the low 1 below.
-inline Bytes CloseDataFile(const std::vector<std::pair<int32_t, float>>& closes, bool open = false) {
-    const int fields = open ? 6 : 5;
+// A data file of daily records of `fields` fields (4 to 7), one per (date,
+// close): five are date, high, low, close and volume; four drop the low,
+// six add the open, seven the open interest too. The high is 1 above the
+// close, the low 1 below, the open 0.5 below; the volume 1000, the open
+// interest 7.
+inline Bytes CloseDataFile(const std::vector<std::pair<int32_t, float>>& closes, int fields = 5) {
     Bytes b;
     PutU16(b, 0);
     PutU16(b, static_cast<uint16_t>(closes.size() + 1));
     PutZeros(b, static_cast<size_t>(4 * fields - 4));
     for (const auto& [date, close] : closes) {
         PutMbf(b, static_cast<float>(date - 19000000));
-        if (open) PutMbf(b, close);
+        if (fields >= 6) PutMbf(b, close - 0.5f);
         PutMbf(b, close + 1);
-        PutMbf(b, close - 1);
+        if (fields >= 5) PutMbf(b, close - 1);
         PutMbf(b, close);
         PutMbf(b, 1000);
+        if (fields >= 7) PutMbf(b, 7);
     }
     return b;
 }
@@ -325,7 +346,7 @@ struct OperatorsFolder {
             const int32_t last = Closes(k).back().first;
             master.push_back({static_cast<uint8_t>(k), fields, symbol, 20050101, last, 'D', symbol});
             emaster.push_back({static_cast<uint16_t>(k), fields, symbol, 'D', 20050101, last});
-            WriteAll(dir / ("F" + std::to_string(k) + ".DAT"), CloseDataFile(Closes(k), open));
+            WriteAll(dir / ("F" + std::to_string(k) + ".DAT"), CloseDataFile(Closes(k), fields));
         }
         for (int k = 0; k < 4; ++k) {
             const uint8_t file = static_cast<uint8_t>(5 + k);
@@ -441,6 +462,20 @@ private:
     int done_ = -1;
     bool held_ = false;
 };
+
+// Writes `bytes` over the file at `at`, in place (a program holding the
+// file keeps it open), whatever its mode, which it keeps.
+inline bool PutInPlace(const fs::path& p, size_t at, const Bytes& bytes) {
+    struct stat st;
+    if (::stat(p.c_str(), &st) != 0) return false;
+    if (!(st.st_mode & S_IWUSR)) ::chmod(p.c_str(), st.st_mode | S_IWUSR);
+    const int fd = ::open(p.c_str(), O_WRONLY | O_CLOEXEC);
+    const bool ok = fd >= 0 && ::pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(at)) ==
+                                   static_cast<ssize_t>(bytes.size());
+    if (fd >= 0) ::close(fd);
+    ::chmod(p.c_str(), st.st_mode & 07777);
+    return ok;
+}
 
 // Writes `value` as the 32-bit field at `offset` of slot `slot` of the
 // security file (the header at slot 0), in place: the programs that hold
