@@ -17,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -661,20 +662,26 @@ inline std::string SecurityName(const KXDBSecurityInfo& info) {
     return text;
 }
 
-// The handle of the security named so ("CCC", "AAA/BBB") in open directory
-// `n`, 0 when none is.
-inline KXDBSecurityHandle FindSecurity(uint8_t n, const std::string& name) {
-    std::vector<KXDBSecurityHandle> handles(64);
+// The handle of the first security open directory `n` lists that `is`
+// picks; 0 when none does.
+inline KXDBSecurityHandle FindListed(uint8_t n, const std::function<bool(const KXDBSecurityInfo&)>& is) {
+    std::vector<KXDBSecurityHandle> handles(7000);
     int32_t count = 0;
     KXDB2_GetSecurityHandles(n, 0, static_cast<int32_t>(handles.size()), handles.data(), &count);
-    for (int32_t k = 0; k < std::clamp(count, 0, 64); ++k) {
+    for (int32_t k = 0; k < std::clamp<int32_t>(count, 0, static_cast<int32_t>(handles.size())); ++k) {
         KXDBSecurityInfo info;
         std::memset(&info, 0, sizeof info);
         info.size = sizeof info;
-        if (KXDB1_GetSecurityInfo(handles[static_cast<size_t>(k)], &info) == 0 && SecurityName(info) == name)
+        if (KXDB1_GetSecurityInfo(handles[static_cast<size_t>(k)], &info) == 0 && is(info))
             return handles[static_cast<size_t>(k)];
     }
     return 0;
+}
+
+// The handle of the security named so ("CCC", "AAA/BBB") in open directory
+// `n`, 0 when none is.
+inline KXDBSecurityHandle FindSecurity(uint8_t n, const std::string& name) {
+    return FindListed(n, [&name](const KXDBSecurityInfo& info) { return SecurityName(info) == name; });
 }
 
 // Each of the first 64 securities open directory `n` lists: "name: closes"

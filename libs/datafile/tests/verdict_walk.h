@@ -503,21 +503,6 @@ inline std::vector<KXDBPriceRecord> NewBars() {
     return bars;
 }
 
-// The handle of the first item of that name in the list of handles; 0 when none.
-inline KXDBSecurityHandle FindNamed(uint8_t n, const std::string& name) {
-    std::vector<KXDBSecurityHandle> handles(7000);
-    int32_t count = 0;
-    KXDB2_GetSecurityHandles(n, 0, 7000, handles.data(), &count);
-    for (int32_t k = 0; k < std::clamp<int32_t>(count, 0, 7000); ++k) {
-        KXDBSecurityInfo info;
-        std::memset(&info, 0, sizeof info);
-        info.size = sizeof info;
-        if (KXDB1_GetSecurityInfo(handles[static_cast<size_t>(k)], &info) == 0 && ItemName(info) == name)
-            return handles[static_cast<size_t>(k)];
-    }
-    return 0;
-}
-
 // One scenario: the folder restored, `damages` applied in `state`, the
 // follow-up, the last close and a fresh open, each judged. Empty when the
 // user finds nothing wrong; else one line per fault, each saying when. Runs
@@ -602,7 +587,8 @@ inline std::string RunScenario(const TFolder& folder, const std::vector<TDamage>
             // deleted with its composites.
             const size_t target = damages.empty() || damages[0].subject == 0 ? folder.Base() + 2 : damages[0].subject;
             const TSecurity* t = folder.At(target);
-            if (const KXDBSecurityHandle h = t ? FindNamed(n, t->name) : 0; h != 0) {
+            const auto named = [t](const KXDBSecurityInfo& info) { return ItemName(info) == t->name; };
+            if (const KXDBSecurityHandle h = t ? FindListed(n, named) : 0; h != 0) {
                 const int32_t deleted = KXDB1_DeleteSecurity(h, 1);
                 if (deleted == 0) {
                     for (const TSecurity& s : folder.securities)
