@@ -753,15 +753,16 @@ inline Bytes FieldBytes(const TFolder& f, const Bytes& bytes, const std::string&
 }
 
 // Every damage of one field of a record of the file (as `bytes` holds it)
-// to each of `values` that changes it.
+// to each of `values` that changes it, each value once.
 inline std::vector<TDamage> DamagesOf(const TFolder& f, const Bytes& bytes, const std::string& file, size_t record,
                                       const TField& field, const std::vector<std::pair<std::string, Bytes>>& values) {
     const Bytes current = FieldBytes(f, bytes, file, record, field);
     const std::string where = file + (record ? " entry " + std::to_string(record) : std::string(" header")) + " " +
                               field.name + " ";
     std::vector<TDamage> out;
+    std::set<Bytes> tried = {current};
     for (const auto& [label, value] : values)
-        if (!current.empty() && value.size() == current.size() && value != current)
+        if (!current.empty() && value.size() == current.size() && tried.insert(value).second)
             out.push_back(DamageOf(f, file, record, field, value, where + label));
     return out;
 }
@@ -781,7 +782,8 @@ inline std::vector<TDamage> EntryDamages(const TFolder& f, const Bytes& bytes, c
 }
 
 // Every damage the walk makes of one field of the file's header: zero,
-// 0xFF, and, of a number, one less and one more.
+// 0xFF, and, of a number, 1 (the first data file's number, a single entry),
+// one less and one more.
 inline std::vector<TDamage> HeaderDamages(const TFolder& f, const Bytes& bytes, const std::string& file,
                                           const TField& field) {
     const size_t w = static_cast<size_t>(field.width);
@@ -790,7 +792,8 @@ inline std::vector<TDamage> HeaderDamages(const TFolder& f, const Bytes& bytes, 
     if ((field.kind == TKind::kInt || field.kind == TKind::kSlot) && !current.empty()) {
         uint64_t v = 0;
         for (size_t i = 0; i < w; ++i) v |= static_cast<uint64_t>(current[i]) << (8 * i);
-        for (const auto& [label, x] : {std::pair<const char*, uint64_t>{"one less", v - 1}, {"one more", v + 1}}) {
+        for (const auto& [label, x] :
+             {std::pair<const char*, uint64_t>{"one", 1}, {"one less", v - 1}, {"one more", v + 1}}) {
             Bytes b(w);
             for (size_t i = 0; i < w; ++i) b[i] = static_cast<uint8_t>(x >> (8 * i));
             values.emplace_back(label, b);

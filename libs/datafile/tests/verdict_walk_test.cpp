@@ -1,9 +1,9 @@
 // verdict_walk_test.cpp — every field of a working slot, of the master
 // files' entries and of each header, damaged to zero, to 0xFF, to the
-// neighbour's value and to an earlier and a later entry's, in a folder
-// closed, held by a second program and left by a killed program; each
-// followed by an add and a delete, or by nothing, then the last close and a
-// fresh open. Each case takes its user's verdict (verdict_walk.h), never a
+// neighbour's value and to an earlier and a later entry's (a header's
+// numbers to 1, one less and one more), in a folder closed, held by a
+// second program and left by a killed program; each followed by an add and
+// a delete, or by nothing, then the last close and a fresh open. Each case takes its user's verdict (verdict_walk.h), never a
 // list of expected outcomes. The cases are dealt out to shards, each run in
 // one child process (forks are dear under the sanitizers), each case within
 // a time bound.
