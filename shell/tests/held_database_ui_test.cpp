@@ -1,11 +1,12 @@
 // The demo portfolio's price-database charts (Falcon Energy, Harbor Bank),
 // on a base laid out by the run command, while a second program holds their
-// folder and the folder is damaged meanwhile: a MASTER entry made the one
-// before it, which the holder's last close writes afresh from the working
-// files; the next data-file number the working files give out made
-// Falcon's, and a security added by yet another program. Each chart opens
-// in the real main window on the bars it showed before, while the folder is
-// held and after the holder's last close, every time it opens.
+// folder and the folder is damaged meanwhile: Harbor Bank's symbol in MASTER
+// made Falcon's, the entry's before it (the holder's last close writes the
+// master files afresh from its working files); the next data-file number
+// the working files give out made Falcon's, and a security added by yet
+// another program. Each chart opens in the real main window on the bars it
+// showed before, while the folder is held and after the holder's last
+// close, every time it opens.
 #include "chart/chart_catalog.h"
 #include "chart/ui/chart_box.h"
 #include "chart/ui/chart_child_window.h"
