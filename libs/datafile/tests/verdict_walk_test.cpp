@@ -54,7 +54,7 @@ std::vector<TCase> Cases(bool wide) {
 
 // Shards of the small folder's cases and of the wide folder's: each well
 // under a minute under the sanitizers on a busy machine.
-constexpr int kSmallShards = 256, kWideShards = 192;
+constexpr int kSmallShards = 256, kWideShards = 288;
 
 class VerdictWalk : public ::testing::TestWithParam<int> {
 protected:
