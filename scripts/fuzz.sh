@@ -104,7 +104,8 @@ for name in "${targets[@]}"; do
   seeds=$(find "$(cat "$build/.corpus-$name")" -type f | wc -l)
   execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
   cov_seed=$(sed -n 's/.*INITED cov: \([0-9]*\).*/\1/p' "$log" | head -1)
-  cov_end=$(grep -o 'cov: [0-9]*' "$log" | tail -1 | sed 's/cov: //')
+  # A target stopped by a seed has no coverage line: its row is printed all the same.
+  cov_end=$(grep -o 'cov: [0-9]*' "$log" | tail -1 | sed 's/cov: //' || true)
   rc=$(cat "$dir/rc")
   # Slow inputs are noted by libFuzzer but are no finding.
   found=$(find "$dir/findings" -type f \( -name 'crash-*' -o -name 'leak-*' -o -name 'timeout-*' -o -name 'oom-*' \) | wc -l)
