@@ -346,15 +346,28 @@ int32_t ReadMasterSecurities(TDirectory& dir, TMasterFiles& out) {
     std::memcpy(&mh, mbytes.data(), sizeof mh);
     // The entries the file holds decide, never the count word alone: a word
     // that reads fewer (0, or a negative one) is taken from the file, as a
-    // data file's count is; a file that holds fewer than its word claims, or
-    // more than 255, or part of an entry, is damaged and left as it is.
+    // data file's count is. A word that claims more is one copy of the count
+    // against the others: where EMASTER (its own word, or the entries it
+    // holds) counts the entries MASTER holds, the word alone is damaged;
+    // where nothing bears the file out (it was cut short), or it holds more
+    // than 255 or part of an entry, it is damaged and left as it is.
     const int declared = std::clamp<int>(static_cast<int16_t>(mh.count), 0, 255);
     const size_t held = WholeEntries(mbytes.size(), sizeof(TMasterEntry));
     if (held == kNotWhole) return master_damage("it ends inside an entry, at byte " + std::to_string(mbytes.size()));
     if (held > 255) return master_damage("it holds " + std::to_string(held) + " entries, more than 255");
-    if (static_cast<size_t>(declared) > held)
-        return master_damage("its count " + std::to_string(declared) + " is more than the " + std::to_string(held) +
-                             " entries it holds");
+    if (static_cast<size_t>(declared) > held) {
+        std::vector<uint8_t> ebytes;
+        bool borne_out = false;
+        if (FileExists(emaster_name) && ReadWhole(emaster_name, true, ebytes) == 0 &&
+            ebytes.size() >= sizeof(TEMasterHeader)) {
+            const size_t eheld = WholeEntries(ebytes.size(), sizeof(TEMasterEntry));
+            borne_out = static_cast<size_t>(ebytes[0] | (ebytes[1] << 8)) == held || eheld == held;
+        }
+        ForgetFailedFile();
+        if (!borne_out)
+            return master_damage("its count " + std::to_string(declared) + " is more than the " +
+                                 std::to_string(held) + " entries it holds");
+    }
     std::vector<TMasterEntry> masters(held);
     if (held) std::memcpy(masters.data(), mbytes.data() + sizeof(TMasterEntry), masters.size() * sizeof(TMasterEntry));
     // Empty entries after the last security are no securities; an empty one
@@ -470,14 +483,16 @@ int32_t ReadMasterSecurities(TDirectory& dir, TMasterFiles& out) {
         if (xh.version > kFormatVersion)
             return xmaster_damage(kErrNewerVersion,
                                   "its version " + std::to_string(xh.version) + " is" + kNewerThanRead);
-        // Both counts must agree with the entries the file holds: a count of
-        // fewer is taken from the file, one of more (a file cut short), part
-        // of an entry or more securities than a folder holds is damage.
+        // The two counts and the entries the file holds are three copies of
+        // one fact: a count of fewer is taken from the file; where one count
+        // agrees with the entries held, the other alone is damaged. A count
+        // of more that nothing bears out (a file cut short), part of an entry
+        // or more securities than a folder holds is damage.
         const size_t xheld = WholeEntries(xbytes.size(), sizeof(TXMasterEntry));
         if (xheld == kNotWhole)
             return xmaster_damage(kErrMasterDamaged,
                                   "it ends inside an entry, at byte " + std::to_string(xbytes.size()));
-        if (xh.count > xheld || xh.count_again > xheld)
+        if ((xh.count > xheld || xh.count_again > xheld) && xh.count != xheld && xh.count_again != xheld)
             return xmaster_damage(kErrMasterDamaged,
                                   "its count " + std::to_string(MaxOf<uint32_t>(xh.count, xh.count_again)) +
                                       " is more than the " + std::to_string(xheld) + " entries it holds");
