@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "libs/datafile/date_time.h"
 #include "libs/datafile/directory_table.h"
 #include "libs/datafile/error_codes.h"
 #include "libs/datafile/field_codec.h"
@@ -66,7 +67,14 @@ int32_t LoadRecordCount(TDirectory& dir, const TSecRecord& r, uint16_t& count, b
     const uint32_t stored = static_cast<uint32_t>(head[2] | (head[3] << 8));
     // A number the file does not bear out is repaired, so that the next write
     // goes after the last record instead of over the first.
-    const TRecordCount counted = RecordsInDataFile(stored, size, width);
+    // Bars past the stored number are the file's all the same (the number
+    // is one copy of the count, the file's length another).
+    auto bar = [&](int64_t n) {
+        KXDBPriceRecord rec{}, before{};
+        if (ReadDataRecord(dir, r, static_cast<uint32_t>(n), rec) != 0 || !IsValidDate(rec.date)) return false;
+        return n == 1 || (ReadDataRecord(dir, r, static_cast<uint32_t>(n - 1), before) == 0 && before.date <= rec.date);
+    };
+    const TRecordCount counted = RecordsInDataFile(stored, size, width, bar);
     repaired = counted.repaired;
     count = static_cast<uint16_t>(counted.records);
     return 0;

@@ -26,4 +26,17 @@ inline TRecordCount RecordsInDataFile(uint32_t stored, int64_t size, int64_t wid
     return c;
 }
 
+// The same, where the file holds whole records past the stored number: each
+// one `bar(n)` (from 1) tells is a bar of the series (a real date, not
+// before the bar ahead of it) is taken too, so that a damaged number hides
+// no bars; the file is never cut to it.
+template <typename Bar>
+inline TRecordCount RecordsInDataFile(uint32_t stored, int64_t size, int64_t width, Bar bar) {
+    TRecordCount c = RecordsInDataFile(stored, size, width);
+    if (width <= 0 || size < width) return c;
+    const int64_t held = size / width - 1 < kMaxRecords ? size / width - 1 : kMaxRecords;
+    while (c.records < held && bar(c.records + 1)) c = {c.records + 1, true};
+    return c;
+}
+
 }  // namespace kxdb
