@@ -2,6 +2,7 @@
 #include "libs/datafile/securities.h"
 
 #include <strings.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cctype>
@@ -19,6 +20,7 @@
 #include "libs/datafile/file_names.h"
 #include "libs/datafile/folder_change.h"
 #include "libs/datafile/folder_evidence.h"
+#include "libs/datafile/security_check.h"
 #include "libs/datafile/security_file.h"
 #include "libs/datafile/security_locks.h"
 #include "libs/datafile/symbol_index.h"
@@ -236,6 +238,95 @@ private:
     std::unordered_map<uint32_t, TSecRecord> cache_;
 };
 
+// The live securities of slots 1 to `slots`, but `except`.
+uint32_t LiveSlots(TSlotRecords& all, uint32_t slots, uint32_t except) {
+    uint32_t live = 0;
+    for (uint32_t s = 1; s <= slots; ++s)
+        if (s != except && SlotIsLive(all[s])) ++live;
+    return live;
+}
+
+// The order of the folder's securities that a walk and a list take: along
+// the links from the header's first slot while each step is sound, then
+// every live slot the links do not reach (past damaged links, or left out
+// of them), in slot order, so that damaged links hide no security. `fault`
+// is the first damage of the list met, empty when the links alone reach
+// every live slot and end where the header says. `all` holds the header as
+// slot 0.
+struct TWalkOrder {
+    std::vector<uint32_t> slots;     // the live slots in walk order
+    std::vector<uint32_t> position;  // per slot: its place in `slots` + 1, 0 when none
+    std::string fault;
+};
+
+TWalkOrder OrderOf(const std::vector<TSecRecord>& all, const TSecHeader& h) {
+    TWalkOrder o;
+    const uint32_t slots = static_cast<uint32_t>(all.size() - 1);
+    o.position.assign(slots + 1, 0);
+    auto live = [&all](uint32_t s) { return SlotIsLive(all[s]); };
+    auto take = [&o](uint32_t s) {
+        o.slots.push_back(s);
+        o.position[s] = static_cast<uint32_t>(o.slots.size());
+    };
+    std::vector<bool> met(slots + 1, false);
+    for (uint32_t slot = h.first, from = 0;;) {
+        const uint32_t back = slot >= 1 && slot <= slots ? uint32_t{all[slot].prev} : 0;
+        const std::string step =
+            StepFault(from, slot, true, slots, h.last, [&met](uint32_t s) { return bool(met[s]); }, back);
+        if (!step.empty()) o.fault = step;
+        if (!step.empty() || slot == 0) break;
+        met[slot] = true;
+        if (live(slot)) take(slot);
+        from = slot;
+        slot = all[slot].next;
+    }
+    uint32_t held = 0;
+    for (uint32_t s = 1; s <= slots; ++s) {
+        if (!live(s)) continue;
+        ++held;
+        if (met[s]) continue;
+        if (o.fault.empty()) o.fault = SlotText(s, all[s]) + " is a security its list does not reach";
+        take(s);
+    }
+    // (A header that declares fewer may be one a delete is writing.)
+    if (o.fault.empty() && h.live > held)
+        o.fault = "its header declares " + std::to_string(h.live) + " securities, its slots hold " + std::to_string(held);
+    return o;
+}
+
+// The walk order of the security file as it stands, made again only when
+// the file changed (a walk asks it for one step after another).
+struct TCachedOrder {
+    std::string path;
+    ino_t inode = 0;
+    off_t size = -1;
+    int64_t changed_ns = -1;
+    TSecHeader header{};
+    TWalkOrder order;
+};
+
+int32_t CurrentOrder(TDirectory& dir, int fd, const TSecHeader& h, const TWalkOrder*& out) {
+    static auto* cache = new TCachedOrder;  // never destroyed, as the lock table
+    struct stat st;
+    if (::fstat(fd, &st) != 0) return kErrRead;
+    const int64_t changed = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    if (cache->path != dir.path || cache->inode != st.st_ino || cache->size != st.st_size ||
+        cache->changed_ns != changed || std::memcmp(&cache->header, &h, sizeof h) != 0) {
+        std::vector<TSecRecord> all;
+        std::string short_file;
+        if (int32_t rc = ReadAllSlots(dir, fd, h, all, &short_file)) return rc;
+        cache->order = OrderOf(all, h);
+        if (!short_file.empty()) cache->order.fault = short_file;
+        cache->path = dir.path;
+        cache->inode = st.st_ino;
+        cache->size = st.st_size;
+        cache->changed_ns = changed;
+        cache->header = h;
+    }
+    out = &cache->order;
+    return 0;
+}
+
 }  // namespace
 
 void InfoFromRecord(const TSecRecord& r, uint8_t directory, uint32_t slot, KXDBSecurityInfo& info) noexcept {
@@ -329,86 +420,51 @@ int32_t WalkSecurities(uint8_t directory, KXDBSecurityHandle handle, int directi
     // Only the slots the file holds can be reached.
     const int fd = OpenWorkingFile(*dir, kKindSecurities);
     if (fd < 0) return fd;
-    const int64_t length = FileLength(fd);
-    if (length < 0) return static_cast<int32_t>(length);
-    const int64_t held = length / static_cast<int64_t>(sizeof(TSecRecord)) - 1;
-    const uint32_t slots =
-        static_cast<uint32_t>(std::clamp<int64_t>(held, 0, MinOf<uint32_t>(h.slots, kMaxSecurities)));
     const bool forward = direction == 0 || direction == 2;
-    uint32_t slot = 0;
-    uint32_t from = 0;  // the slot the step leaves, 0 from the list's end
-    TSecRecord r;
+    // The walk takes the folder's one order of its securities: along the
+    // links, and past damaged ones every security they do not reach, so a
+    // damaged link hides none of them (the list of handles tells the damage,
+    // and the next first open or last close mends the links).
+    const TWalkOrder* order = nullptr;
+    if (int32_t rc = CurrentOrder(*dir, fd, h, order)) return rc;
+    const std::vector<uint32_t>& list = order->slots;
+    const size_t n = list.size();
+    auto place = [order](uint32_t s) -> size_t {
+        return s < order->position.size() ? order->position[s] : 0;  // from 1; 0 none
+    };
+    size_t at = 0;  // the answer's place, from 1
     if (direction <= 1) {
-        slot = FieldOf<uint32_t>(direction == 0, h.first, h.last);
+        at = forward ? (n ? 1 : 0) : n;
     } else {
-        from = HandleSlot(handle);
-        if (from == 0 || from > slots) return kErrNotFound;
-        if (int32_t rc = ReadSecRecord(*dir, from, r, false)) return rc;
-        slot = FieldOf<uint32_t>(forward, r.next, r.prev);
-    }
-    // Each step reads a slot the walk has not seen, within the slots the
-    // file holds, that names the slot it was reached from as its neighbour
-    // that way; the list ends only at the end its header names. Links that
-    // agree so cannot lead in a circle, from one call to the next either: a
-    // walk from the list's end reaches each slot once at most. A step that
-    // does not is damage, told with the slot that leads astray.
-    const uint32_t end = FieldOf<uint32_t>(forward, h.last, h.first);
-    TVisited seen(slots);
-    seen.First(from);
-    for (;;) {
-        uint32_t back = 0;
-        if (slot >= 1 && slot <= slots && !seen.Met(slot)) {
-            // The header was checked above; the slots are read without checking it again.
-            if (int32_t rc = CurrentRecord(*dir, slot, r, false)) return rc;
-            back = FieldOf<uint32_t>(forward, r.prev, r.next);
+        const uint32_t from = HandleSlot(handle);
+        if (from == 0 || from >= order->position.size()) return kErrNotFound;
+        if (const size_t p = place(from)) {
+            at = forward ? p + 1 : p - 1;
+        } else {
+            // A security deleted since it was answered: its links lead on to
+            // the next one the order holds.
+            TSecRecord r;
+            TVisited seen(static_cast<uint32_t>(order->position.size() - 1));
+            seen.First(from);
+            for (uint32_t s = from; at == 0;) {
+                if (int32_t rc = ReadSecRecord(*dir, s, r, false)) return rc;
+                s = FieldOf<uint32_t>(forward, r.next, r.prev);
+                if (!seen.First(s)) break;
+                at = place(s);
+            }
         }
-        const std::string fault =
-            StepFault(from, slot, forward, slots, end, [&seen](uint32_t s) { return seen.Met(s); }, back);
-        if (!fault.empty()) return ListDamage(*dir, fault);
-        if (slot == 0) return kErrNotFound;  // the list's end
-        seen.First(slot);
-        if (!r.deleted && r.in_use) break;
-        from = slot;
-        slot = FieldOf<uint32_t>(forward, r.next, r.prev);
     }
+    if (at == 0 || at > n) return kErrNotFound;  // the list's end
+    const uint32_t slot = list[at - 1];
+    TSecRecord r;
+    if (int32_t rc = CurrentRecord(*dir, slot, r, false)) return rc;
     InfoFromRecord(r, dir->number, slot, info);
     Caller().current_security = info.handle;
-    // Is there a live security beyond it, and one before it? The look goes
-    // along the links as a walk does, by the same rules: 1 when a live
-    // security lies that way, 0 when the list ends soundly first, else the
-    // damage met. An answer of "also the last" (or first) is given only for
-    // a list that ends there: one whose link leads astray answers the damage
-    // at once, as the next step would, so a caller that stops at the last
-    // never stops quietly short of the securities beyond the damage.
-    auto live_beyond = [&](uint32_t s, bool fwd) -> int32_t {
-        TSecRecord x = r;
-        TVisited looked(slots);
-        looked.First(s);
-        const uint32_t far_end = FieldOf<uint32_t>(fwd, h.last, h.first);
-        for (;;) {
-            const uint32_t t = FieldOf<uint32_t>(fwd, x.next, x.prev);
-            uint32_t back = 0;
-            if (t >= 1 && t <= slots && !looked.Met(t)) {
-                if (int32_t rc = ReadSecRecord(*dir, t, x, false)) return rc;
-                back = FieldOf<uint32_t>(fwd, x.prev, x.next);
-            }
-            const std::string fault =
-                StepFault(s, t, fwd, slots, far_end, [&looked](uint32_t m) { return looked.Met(m); }, back);
-            if (!fault.empty()) return ListDamage(*dir, fault);
-            if (t == 0) return 0;
-            looked.First(t);
-            if (!x.deleted && x.in_use) return 1;
-            s = t;
-        }
-    };
-    const int32_t beyond = live_beyond(slot, forward);
-    if (beyond < 0) return beyond;
-    if (beyond == 0) return forward ? kLastOfWalk : kFirstOfWalk;
-    if (direction >= 2) {
-        const int32_t before = live_beyond(slot, !forward);
-        if (before < 0) return before;
-        if (before == 0) return forward ? kFirstOfWalk : kLastOfWalk;
-    }
+    // Is there a security beyond it, and one before it?
+    const bool beyond = forward ? at < n : at > 1;
+    const bool before = forward ? at > 1 : at < n;
+    if (!beyond) return forward ? kLastOfWalk : kFirstOfWalk;
+    if (direction >= 2 && !before) return forward ? kFirstOfWalk : kLastOfWalk;
     return 0;
 }
 
@@ -431,7 +487,6 @@ int32_t GetSecurityHandles(uint8_t directory, KXDBSecurityHandle start, int32_t 
     std::string fault;  // the first damage met
     if (int32_t rc = ReadAllSlots(*dir, fd, h, all, &fault)) return rc;
     const uint32_t slots = static_cast<uint32_t>(all.size() - 1);
-    auto live = [&all](uint32_t s) { return !all[s].deleted && all[s].in_use; };
     // Each handle names its security as the folder's one rule decides it (a
     // composite's handle has the composite bit, whatever its slot's flag).
     auto add = [&](uint32_t s) {
@@ -440,43 +495,18 @@ int32_t GetSecurityHandles(uint8_t directory, KXDBSecurityHandle start, int32_t 
         DecidedView(*dir, s, r);
         out[count++] = MakeHandle(dir->number, s, r.composite != 0);
     };
-    // Along the list, each step as the walk's, from the start handle on.
-    std::vector<bool> met(slots + 1, false);
-    uint32_t slot = start ? HandleSlot(start) : h.first;
-    uint32_t from = 0;
+    // In the order a walk takes, from the start handle on: past damaged
+    // links, the securities they do not reach follow by slot order.
+    const TWalkOrder order = OrderOf(all, h);
+    size_t from = 0;
     if (start) {
+        const uint32_t slot = HandleSlot(start);
         if (slot < 1 || slot > slots) return kErrNotFound;
-        from = all[slot].prev;
+        if (!order.position[slot]) return kErrNotFound;
+        from = order.position[slot] - 1;
     }
-    for (;;) {
-        const uint32_t back = slot >= 1 && slot <= slots ? uint32_t{all[slot].prev} : 0;
-        const std::string step =
-            StepFault(from, slot, true, slots, h.last, [&met](uint32_t s) { return bool(met[s]); }, back);
-        if (!step.empty() && fault.empty()) fault = step;
-        if (!step.empty() || slot == 0) break;
-        met[slot] = true;
-        if (live(slot)) add(slot);
-        from = slot;
-        slot = all[slot].next;
-    }
-    if (!start) {
-        // A security the list does not reach, past damaged links or left out
-        // of them, is a security of the folder all the same: it follows by
-        // slot order.
-        uint32_t held = 0;
-        for (uint32_t s = 1; s <= slots; ++s) {
-            if (!live(s)) continue;
-            ++held;
-            if (met[s]) continue;
-            if (fault.empty())
-                fault = SlotText(s, all[s]) + " is a security its list does not reach";
-            add(s);
-        }
-        // (A header that declares fewer may be one a delete is writing.)
-        if (fault.empty() && h.live > held)
-            fault = "its header declares " + std::to_string(h.live) + " securities, its slots hold " +
-                    std::to_string(held);
-    }
+    for (size_t k = from; k < order.slots.size(); ++k) add(order.slots[k]);
+    if (fault.empty()) fault = order.fault;
     return fault.empty() ? 0 : ListDamage(*dir, fault);
 }
 
@@ -490,18 +520,20 @@ int32_t AddSecurity(uint8_t directory, KXDBSecurityInfo& info, KXDBSecurityHandl
         ReleaseSecHeader(*dir);
         return rc;
     };
-    if (h.live >= static_cast<uint32_t>(kMaxSecurities)) return release(kErrDirectoryFull);
-    // Records are read as they are needed: adding touches only a few.
     const int fd = OpenWorkingFile(*dir, kKindSecurities);
     if (fd < 0) return release(fd);
     TSlotRecords all(fd, h.slots);
+    if (!all.LoadAll()) return release(kErrRead);
+    // The securities the slots hold, not the header's count (a copy of it
+    // that damage may have changed), say how many the folder has.
+    const uint32_t live = LiveSlots(all, h.slots, 0);
+    if (live >= static_cast<uint32_t>(kMaxSecurities)) return release(kErrDirectoryFull);
     // File number: the header's next one when it is free, else the lowest
     // free one. Free is a number no data file has and nothing names: no
     // slot, and no entry of the master files, listed, left out or kept (a
     // security the master files keep owns its data file as much as a listed
     // one does). A header's number is only a hint: damaged, or counted from
     // the live slots alone after a killed program, it may name another's.
-    if (!all.LoadAll()) return release(kErrRead);
     std::vector<TSecRecord> slots(h.slots);
     for (uint32_t s = 1; s <= h.slots; ++s) slots[s - 1] = all[s];
     uint32_t file_number = 0;
@@ -627,7 +659,7 @@ int32_t AddSecurity(uint8_t directory, KXDBSecurityInfo& info, KXDBSecurityHandl
             return fail(rc);
         }
     if (!reuse) ++h.slots;
-    ++h.live;
+    h.live = live + 1;
     if (file_number >= h.next_file) h.next_file = file_number + 1;
     h.needed_version = MaxOf<uint16_t>(h.needed_version, RequiredVersion(r, h.live));
     if (int32_t rc = WriteSecHeader(*dir, h)) return rc;
@@ -682,7 +714,19 @@ int32_t RemoveSecurity(TDirectory& dir, KXDBSecurityHandle handle) {
     e->flags |= kEntryRecordChanged;
     e->flags &= ~kEntryCountChanged;
     RemoveIndexKey(dir, KeyOf(r));
-    if (h.live > 0) --h.live;
+    // What remains is counted from the slots, never from the header's count
+    // (damaged, it would empty a folder that still holds securities).
+    {
+        const int fd = OpenWorkingFile(dir, kKindSecurities);
+        if (fd < 0) return fd;
+        const int64_t length = FileLength(fd);
+        if (length < 0) return static_cast<int32_t>(length);
+        const uint32_t held = static_cast<uint32_t>(
+            std::clamp<int64_t>(length / static_cast<int64_t>(sizeof(TSecRecord)) - 1, 0, kMaxSecurities));
+        TSlotRecords all(fd, held);
+        if (!all.LoadAll()) return kErrRead;
+        h.live = LiveSlots(all, held, slot);
+    }
     if (h.live == 0) {
         h.slots = h.first = h.last = 0;
         h.next_file = 1;

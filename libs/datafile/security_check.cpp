@@ -164,6 +164,8 @@ bool SlotHoldsASecurity(const TSecRecord& r) {
     return SecRecordFault(live).empty();
 }
 
+bool SlotIsLive(const TSecRecord& r) { return r.deleted == 0 && (r.in_use == 1 || SlotHoldsASecurity(r)); }
+
 int32_t JudgeSecurityFile(TDirectory& dir, int sfd, const TSecHeader& sh, int64_t size, TSecFileJudgement& out) {
     const int64_t rec = static_cast<int64_t>(sizeof(TSecRecord));
     out = TSecFileJudgement{};

@@ -29,6 +29,9 @@ std::string SecRecordFault(const TSecRecord& r);
 // Whether a record holds a security but for its in-use byte and deleted
 // mark: one whose in-use byte or deleted mark was damaged still does.
 bool SlotHoldsASecurity(const TSecRecord& r);
+// Whether a slot holds a security of the folder: not marked deleted, and in
+// use, or one whose in-use byte alone is damaged.
+bool SlotIsLive(const TSecRecord& r);
 
 // What judging the whole file found: its records (slot k + 1 at index k,
 // each live one with the facts the rule decided, a deleted mark on a

@@ -112,7 +112,7 @@ int32_t CheckComponents(TDirectory& dir, uint32_t slot, const TSecRecord& c) {
 
 int32_t LoadSecurity(TDirectory& dir, TLockEntry& e) {
     if (int32_t rc = ReadSecRecord(dir, HandleSlot(e.handle), e.rec)) return rc;
-    if (e.rec.deleted || !e.rec.in_use) return kErrNotFound;
+    if (!SlotIsLive(e.rec)) return kErrNotFound;
     // The security as the folder's one rule decides it from every copy of
     // its facts: a record damaged while the folder is open is read on the
     // data file, at the width, the other copies decide, never on another
