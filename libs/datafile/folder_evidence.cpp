@@ -1,6 +1,7 @@
 // folder_evidence.cpp — deciding a folder's securities from the copies of their facts.
 #include "libs/datafile/folder_evidence.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,9 +9,11 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -21,6 +24,7 @@
 #include "libs/datafile/file_cache.h"
 #include "libs/datafile/file_names.h"
 #include "libs/datafile/master_files.h"
+#include "libs/datafile/record_count.h"
 #include "libs/datafile/security_check.h"
 #include "libs/datafile/security_file.h"
 #include "libs/datafile/symbol_index.h"
@@ -153,7 +157,11 @@ TFault FormFault(const TCopy& c) {
     if (f.periodicity == 'I' && (f.interval < 0 || f.interval > 60))
         return {"has interval " + std::to_string(f.interval)};
     if (f.composite) {
-        if (c.kind == TCopyKind::kMaster && !c.beside_composite)
+        // MASTER's letter makes it a composite of the operator and components
+        // the EMASTER entry beside it holds, whatever that entry's own flag
+        // says (one copy against another, which the disk decides); where
+        // that entry holds none, the letter alone makes nothing.
+        if (c.kind == TCopyKind::kMaster && !c.beside_composite && !CompositeFault(f.op, f.c1, f.c2).empty())
             return {"has periodicity " + ShownCharacter(c.letter) + " and EMASTER holds no composite for it"};
         if (std::string fault = CompositeFault(f.op, f.c1, f.c2); !fault.empty())
             return {fault, c.kind == TCopyKind::kMaster};
@@ -380,10 +388,52 @@ public:
         return w >= 16 && w <= 32 && w % 4 == 0 ? static_cast<int>(w) : 0;
     }
 
+    // Whether data file n, read at the width of `mask`, holds bars from
+    // `first` to `last`: its first and last bars' dates.
+    bool DatesAgree(uint32_t n, uint16_t mask, int32_t first, int32_t last) {
+        const TDiskFile& f = File(n);
+        const int width = RecordWidth(mask);
+        if (!f.there || first == 0 || width < 8 || width > 32) return false;
+        const int64_t records = RecordsInDataFile(static_cast<uint32_t>(f.count), f.length, width).records;
+        if (records < 1) return false;
+        const std::string name = DataFileName(dir_, n);
+        const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return false;
+        uint8_t a[32], b[32];
+        const bool read = ::pread(fd, a, static_cast<size_t>(width), width) == width &&
+                          ::pread(fd, b, static_cast<size_t>(width), records * width) == width;
+        ::close(fd);
+        if (!read) return false;
+        KXDBPriceRecord x{}, y{};
+        DecodeRecord(a, mask, x);
+        DecodeRecord(b, mask, y);
+        return x.date == first && y.date == last;
+    }
+    // The numbers of the data files the folder holds.
+    const std::vector<uint32_t>& Numbers() {
+        if (listed_) return numbers_;
+        listed_ = true;
+        DIR* d = ::opendir(dir_.path.c_str());
+        if (!d) return numbers_;
+        while (const dirent* e = ::readdir(d)) {
+            const char* name = e->d_name;
+            if (std::toupper(static_cast<unsigned char>(name[0])) != 'F' || !std::isdigit(static_cast<unsigned char>(name[1])))
+                continue;
+            const unsigned long n = std::strtoul(name + 1, nullptr, 10);
+            if (n >= 1 && n <= static_cast<unsigned long>(kMaxFileNumber) && BareName(DataFileName(dir_, static_cast<uint32_t>(n))) == name)
+                numbers_.push_back(static_cast<uint32_t>(n));
+        }
+        ::closedir(d);
+        std::sort(numbers_.begin(), numbers_.end());
+        return numbers_;
+    }
+
 private:
     TDirectory& dir_;
     std::map<uint32_t, bool> there_;
     std::map<uint32_t, TDiskFile> files_;
+    bool listed_ = false;
+    std::vector<uint32_t> numbers_;
 };
 
 TCopy SlotCopy(TDirectory& dir, uint32_t slot, const TSecRecord& r) {
@@ -493,9 +543,7 @@ std::map<std::string, uint32_t> IndexedSlots(TDirectory& dir) {
     return slots;
 }
 
-// A slot's security is in the folder: in use and not deleted, or one whose
-// in-use byte alone is damaged.
-bool Live(const TSecRecord& r) { return r.deleted == 0 && (r.in_use == 1 || SlotHoldsASecurity(r)); }
+bool Live(const TSecRecord& r) { return SlotIsLive(r); }
 
 // Which security of the master files each live slot holds: first those
 // that agree with one in both data file number and key, then by key alone,
@@ -680,6 +728,23 @@ private:
         }
     }
 
+    // How far the disk bears out that data file n is plain security s's:
+    // its records have the width of s's fields (1), and its bars run over
+    // s's dates (1).
+    int DiskEvidence(const TSec& s, uint32_t n) {
+        if (!disk_.There(n)) return 0;
+        const bool intraday = s.form.periodicity == 'I';
+        const int shown = disk_.ShownWidth(n);
+        bool width = false, dates = false;
+        for (const TCopy& c : s.copies) {
+            const uint16_t m = MaskOf(c, intraday);
+            if (!m) continue;
+            width = width || (shown && RecordWidth(m) == shown);
+            dates = dates || disk_.DatesAgree(n, m, c.rec.first_date, c.rec.last_date);
+        }
+        return int{width} + int{dates};
+    }
+
     void DecideFiles() {
         std::vector<TClaim<uint32_t>> claims;
         std::vector<TSec*> who;
@@ -717,12 +782,62 @@ private:
             who.push_back(&s);
             file_from_.push_back(from);
         }
+        // A number several securities claim: the disk adds its word for each,
+        // as its data file bears the claim out (the width of its records, the
+        // dates of its bars).
+        std::map<uint32_t, int> claimants;
+        for (const auto& c : claims)
+            for (uint32_t v : c.values) ++claimants[v];
+        for (size_t k = 0; k < claims.size(); ++k)
+            if (!who[k]->failed && !who[k]->form.composite)
+                for (size_t v = 0; v < claims[k].values.size(); ++v)
+                    if (claimants[claims[k].values[v]] > 1) claims[k].strength[v] += DiskEvidence(*who[k], claims[k].values[v]);
         Resolve(claims);
         const std::map<uint32_t, size_t> holder = Holders(claims);
+        // A plain security left without a data file takes one that no copy
+        // of any security gives as its own, where that one alone bears it
+        // out in full (a composite naming it as a component says as much).
+        std::map<size_t, uint32_t> orphan_of;
+        {
+            std::set<uint32_t> named;
+            for (const TSec& t : secs_)
+                for (const TCopy& c : t.copies) {
+                    named.insert(uint32_t{c.rec.file_number});  // (a composite's components name
+                                                                  // their own, which is no claim)
+                }
+            std::map<uint32_t, int> wanted;
+            for (size_t k = 0; k < claims.size(); ++k) {
+                if (claims[k].held >= 0 || who[k]->failed || who[k]->form.composite) continue;
+                uint32_t found = 0;
+                int matches = 0;
+                for (uint32_t n : disk_.Numbers())
+                    if (!named.count(n) && DiskEvidence(*who[k], n) == 2) {
+                        found = n;
+                        ++matches;
+                    }
+                if (matches == 1) {
+                    orphan_of[k] = found;
+                    ++wanted[found];
+                }
+            }
+            for (auto it = orphan_of.begin(); it != orphan_of.end();)
+                it = wanted[it->second] > 1 ? orphan_of.erase(it) : std::next(it);
+        }
         for (size_t k = 0; k < claims.size(); ++k) {
             TSec& s = *who[k];
             const TClaim<uint32_t>& c = claims[k];
             const std::vector<const TCopy*>& from = file_from_[k];
+            if (c.held < 0 && orphan_of.count(k)) {
+                s.file = orphan_of[k];
+                s.file_from = nullptr;
+                const TCopy& told = *Told(s, TFact::kFile);
+                const int other = c.tie ? c.tie_with : c.lost_to.back();
+                std::string what = "names data file " + std::to_string(told.rec.file_number);
+                if (other >= 0) what += " as " + OtherPlace(*who[static_cast<size_t>(other)], s) + " does";
+                s.told.push_back(At(told, what + "; data file " + std::to_string(s.file) +
+                                              ", which nothing names, holds its bars"));
+                continue;
+            }
             if (c.held < 0) {
                 const uint32_t n = c.values[static_cast<size_t>(c.tie ? c.tie_at : static_cast<int>(c.values.size()) - 1)];
                 const int other = c.tie ? c.tie_with : c.lost_to.back();
@@ -1225,6 +1340,7 @@ bool DecisionOf(TDirectory& dir, uint32_t slot, const TSecRecord& r, TSecurityDe
 }  // namespace
 
 void TakeDecidedFacts(TSecRecord& r, const TSecRecord& d) {
+    r.in_use = 1;  // a security decided is one in use, whatever its byte says
     std::memcpy(r.symbol, d.symbol, sizeof r.symbol);
     r.periodicity = d.periodicity;
     r.interval = d.interval;
