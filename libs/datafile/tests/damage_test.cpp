@@ -263,9 +263,10 @@ protected:
     fs::path dir_;
 };
 
-// A count word that reads fewer securities than the file holds is taken from
-// the file: every security is listed, read, and listed again in the master
-// files after the last close.
+// A count word that reads fewer securities than the file holds, or more
+// where the file's other copy of the count agrees with its entries, is
+// taken from the file: every security is listed, read, and listed again in
+// the master files after the last close.
 TEST_F(Damage, MasterCountsThatReadFewerAreTakenFromTheFile) {
     struct Case { const char* what; uint16_t master_count; int64_t x_count, x_count_again; };
     const Case cases[] = {
@@ -276,6 +277,10 @@ TEST_F(Damage, MasterCountsThatReadFewerAreTakenFromTheFile) {
         {"XMASTER second count 0", 4, -1, 0},
         {"XMASTER first count 0", 4, 0, -1},
         {"XMASTER both counts 0", 4, 0, 0},
+        // One count above the entries, the other agreeing with them: the
+        // file and the other count outvote it.
+        {"XMASTER second count above its entries", 4, -1, 9},
+        {"XMASTER first count above its entries", 4, 0x7FFF, -1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -302,8 +307,8 @@ TEST_F(Damage, MasterCountsThatReadFewerAreTakenFromTheFile) {
     }
 }
 
-// A count that claims more than the file holds, or a part of an entry: the
-// folder is refused with a message that names the damaged file, and no
+// A count that claims more than the file holds, which nothing bears out, or
+// a part of an entry: the folder is refused with a message that names the damaged file, and no
 // master file is touched.
 TEST_F(Damage, MasterFilesThatHoldLessThanTheyClaimAreRefusedUntouched) {
     Bytes cut = MasterFile(Rows(4));
@@ -320,7 +325,6 @@ TEST_F(Damage, MasterFilesThatHoldLessThanTheyClaimAreRefusedUntouched) {
         {"MASTER count above its entries", MasterFile(Rows(4), 5), {}},
         {"MASTER cut inside an entry", cut, {}},
         {"XMASTER count above its entries", MasterFile(Rows(4)), XMasterFile({{256, "X256"}}, 2, 2)},
-        {"XMASTER second count above its entries", MasterFile(Rows(4)), XMasterFile({{256, "X256"}}, 1, 9)},
         {"XMASTER cut by an entry", MasterFile(Rows(4)), xcut},
         {"XMASTER cut inside an entry", MasterFile(Rows(4)), xpart},
         {"XMASTER with a wrong mark", MasterFile(Rows(4)), xmagic},
@@ -832,28 +836,26 @@ TEST_F(Damage, ARecordNamingAnotherSlotEndsEveryWalk) {
     }
 }
 
-// A link that leads astray just past the security a walk answers, in a
-// folder a second program holds (so nobody mends it): the answer is the
-// damage at once, naming the file and the slot, never "also the last" (6)
-// or "also the first" (5) with the damage left to a further step, which a
-// caller that honours that answer never takes.
-TEST_F(Damage, AWalkAnswersABadLinkPastItsSecurityAtOnce) {
+// A link that leads astray in a folder a second program holds (so nobody
+// mends it): a walk either way still meets every security once, those the
+// links no longer reach after the others in slot order, and ends soundly;
+// the list of handles names them all and tells the damage, naming the file
+// and the slot.
+TEST_F(Damage, AWalkPastABadLinkMeetsEverySecurityOnce) {
     MakeFolder(3);
     THolder holder(dir_);
     ASSERT_TRUE(holder.Held());
     const Bytes whole = ReadAll(dir_ / "~KXDB.SEC");
     constexpr size_t kPrev = 162, kNext = 166;
-    struct Case { const char* what; uint32_t slot; size_t field; uint32_t value; bool forward; int32_t rc; std::string told; };
+    struct Case { const char* what; uint32_t slot; size_t field; uint32_t value; std::string told; };
     const Case kCases[] = {
-        {"whole, forward", 0, 0, 0, true, 0, ""},
-        {"whole, backward", 0, 0, 0, false, 0, ""},
-        {"the next names itself", 1, kNext, 1, true, -352,
+        {"whole", 0, 0, 0, ""},
+        {"the next names itself", 1, kNext, 1,
          "~KXDB.SEC: slot 1 names slot 1 as the next one, which the list has passed already"},
-        {"the next lies out of the file", 1, kNext, 9, true, -352, "~KXDB.SEC: slot 1 names slot 9 as the next one, of 3 slots"},
-        {"the next does not name it back", 1, kNext, 3, true, -352,
-         "~KXDB.SEC: slot 3 is reached from slot 1 but names slot 2 there"},
-        {"the previous names itself", 3, kPrev, 3, false, -352,
-         "~KXDB.SEC: slot 3 names slot 3 as the previous one, which the list has passed already"},
+        {"the next lies out of the file", 1, kNext, 9, "~KXDB.SEC: slot 1 names slot 9 as the next one, of 3 slots"},
+        {"the next does not name it back", 1, kNext, 3, "~KXDB.SEC: slot 3 is reached from slot 1 but names slot 2 there"},
+        {"the previous names itself", 3, kPrev, 3, "~KXDB.SEC: slot 3 is reached from slot 2 but names slot 3 there"},
+        {"the next ends the list early", 2, kNext, 0, "~KXDB.SEC: slot 2 ends the list, whose header names slot 3 as its last"},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.what);
@@ -864,13 +866,28 @@ TEST_F(Damage, AWalkAnswersABadLinkPastItsSecurityAtOnce) {
         ASSERT_EQ(0, KXDB1_Initialize("Walk", "walker", KXDB_INTERFACE_VERSION));
         uint8_t n = 0;
         ASSERT_LE(0, KXDB1_OpenDirectory(dir_.c_str(), &n, 0));
-        KXDBSecurityInfo info;
-        std::memset(&info, 0, sizeof info);
-        info.size = sizeof info;
-        const int32_t rc = c.forward ? KXDB1_GetFirstSecurityInfo(n, &info) : KXDB1_GetLastSecurityInfo(n, &info);
-        EXPECT_EQ(c.rc, rc);
-        if (c.rc != 0) {
-            EXPECT_EQ(0u, LibraryMessage(rc).find(c.told)) << LibraryMessage(rc);
+        for (bool forward : {true, false}) {
+            std::vector<std::string> met;
+            KXDBSecurityInfo info;
+            std::memset(&info, 0, sizeof info);
+            info.size = sizeof info;
+            int32_t rc = forward ? KXDB1_GetFirstSecurityInfo(n, &info) : KXDB1_GetLastSecurityInfo(n, &info);
+            for (int guard = 0; guard < 10 && (rc == 0 || rc == 5 || rc == 6); ++guard) {
+                met.push_back(SecurityName(info));
+                if (rc == (forward ? 6 : 5)) break;
+                rc = forward ? KXDB1_GetNextSecurityInfo(info.handle, &info) : KXDB1_GetPrevSecurityInfo(info.handle, &info);
+            }
+            EXPECT_EQ(forward ? 6 : 5, rc) << LibraryMessage(rc);
+            std::sort(met.begin(), met.end());
+            EXPECT_EQ(Symbols(3), met) << (forward ? "forward" : "backward");
+        }
+        KXDBSecurityHandle handles[8];
+        int32_t count = 0;
+        const int32_t listed = KXDB2_GetSecurityHandles(n, 0, 8, handles, &count);
+        EXPECT_EQ(3, count);
+        EXPECT_EQ(c.told.empty() ? 0 : -352, listed);
+        if (!c.told.empty()) {
+            EXPECT_EQ(0u, LibraryMessage(listed).find(c.told)) << LibraryMessage(listed);
         }
         KXDB1_CloseDirectory(n);
         KXDB1_Shutdown();
