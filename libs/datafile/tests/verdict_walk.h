@@ -29,8 +29,9 @@
 // - no data file but the damaged security's changes;
 // - after the last close, the master files list each key and each data file
 //   once.
-// An open refused because a file claims a newer library's format, naming a
-// damaged file, is that format's rule: the folder stays as it is.
+// An open refused because a file claims a newer library's format, or
+// because a damaged header's mark no longer claims the file's format at
+// all, naming that file, is that format's rule: the folder stays as it is.
 #pragma once
 #include <algorithm>
 #include <cctype>
@@ -262,6 +263,7 @@ struct TDamage {
     size_t subject = 0;              // the security whose own entry or slot it is; 0: a header's
     bool header = false;             // a header's field: a text naming the file names what it frames
     bool own_prices_anew = false;    // the field is the sole copy of what makes the prices
+    bool format = false;             // a header's mark of its file's format: its magic or its version
 };
 
 // ---- the verdict ----
@@ -543,7 +545,8 @@ inline std::string RunScenario(const TFolder& folder, const std::vector<TDamage>
         if (opened < 0) {
             KXDB1_Shutdown();
             bool newer = false, names_all = true;
-            for (const TDamage& d : damages) newer = newer || (opened == -247 && told[0].rfind(d.file + ": ", 0) == 0);
+            for (const TDamage& d : damages)
+                newer = newer || ((opened == -247 || (opened == -355 && d.format)) && told[0].rfind(d.file + ": ", 0) == 0);
             for (const TSecurity& s : folder.securities)
                 if (!e.gone.count(s.position)) names_all = names_all && e.Touched(s.position) && e.Names(told[0], s);
             if (!newer && !(names_all && e.added.empty()))
@@ -736,6 +739,7 @@ inline TDamage DamageOf(const TFolder& f, const std::string& file, size_t record
         return d;
     }
     d.header = true;
+    d.format = std::string(field.name) == "magic" || std::string(field.name) == "version";
     for (const TSecurity& s : f.securities)
         if (file == "~KXDB.SEC" || (file == "XMASTER" && s.position > kMasterFull) ||
             ((file == "MASTER" || file == "EMASTER") && s.position <= kMasterFull) || s.data_file == file)
@@ -767,15 +771,28 @@ inline std::vector<TDamage> DamagesOf(const TFolder& f, const Bytes& bytes, cons
     return out;
 }
 
+// Fields that are no copy of what decides a security (which it is, where its
+// bars are, how they read): another entry's value of one is as good as any
+// other's, so the walk tries one of them.
+inline bool NoFact(const std::string& field) {
+    static const std::set<std::string> kNames = {
+        "name", "full name", "price fraction", "base date", "first time", "last time", "session start",
+        "session end", "additional date", "additional value", "star", "large file", "carried bytes", "kind",
+        "zero after the star", "symbol end", "last zero"};
+    return kNames.count(field) || field.rfind("zeros", 0) == 0;
+}
+
 // Every damage the walk makes of one field of the target entry `t` of the
 // file: zero, 0xFF, and each value the target's neighbour, an earlier and a
-// later entry hold.
+// later entry hold (of a field that decides nothing, the neighbour's).
 inline std::vector<TDamage> EntryDamages(const TFolder& f, const Bytes& bytes, const std::string& file,
                                          const TTarget& t, const TField& field) {
     const size_t w = static_cast<size_t>(field.width);
     std::vector<std::pair<std::string, Bytes>> values = {{"zero", Bytes(w, 0)}, {"0xFF", Bytes(w, 0xFF)}};
-    for (const auto& [label, from] : {std::pair<const char*, size_t>{"the neighbour's", t.neighbour},
-                                      {"an earlier entry's", t.earlier}, {"a later entry's", t.later}})
+    std::vector<std::pair<const char*, size_t>> others = {
+        {"the neighbour's", t.neighbour}, {"an earlier entry's", t.earlier}, {"a later entry's", t.later}};
+    if (NoFact(field.name)) others.resize(1);
+    for (const auto& [label, from] : others)
         values.emplace_back(std::string("as ") + label + " (entry " + std::to_string(from) + ")",
                             FieldBytes(f, bytes, file, from, field));
     return DamagesOf(f, bytes, file, t.entry, field, values);

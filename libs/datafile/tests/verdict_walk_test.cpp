@@ -2,9 +2,11 @@
 // files' entries and of each header, damaged to zero, to 0xFF, to the
 // neighbour's value and to an earlier and a later entry's (a header's
 // numbers to 1, one less and one more), in a folder closed, held by a
-// second program and left by a killed program; each followed by an add and
-// a delete, or by nothing, then the last close and a fresh open. Each case takes its user's verdict (verdict_walk.h), never a
-// list of expected outcomes. The cases are dealt out to shards, each run in
+// second program and left by a killed program (of a field that decides
+// nothing, one other entry's value); each followed by an add and a delete
+// (or, held or left, by nothing), then the last close and a fresh open. Each
+// case takes its user's verdict (verdict_walk.h), never a list of expected
+// outcomes. The cases are dealt out to shards, each run in
 // one child process (forks are dear under the sanitizers), each case within
 // a time bound.
 #include <gtest/gtest.h>
@@ -43,12 +45,20 @@ const TFolder& Folder(bool wide) {
     return *f;
 }
 
+// Each damage in each state, followed by an add and a delete; in the small
+// folder, where a case is cheap, a folder held or left by a killed program
+// is also closed after changing nothing (the holder's close, or the next
+// program's, then heals alone what the damage did). The session of the
+// changes first lists the folder as one that changes nothing does; the wide
+// folder's cases each list hundreds of securities several times.
 std::vector<TCase> Cases(bool wide) {
     std::vector<TCase> cases;
     const TFolder& f = Folder(wide);
     for (const TDamage& d : AllDamages(f))
-        for (TState s : StatesOf(d.file))
-            for (TFollowUp follow : {TFollowUp::kChanges, TFollowUp::kNone}) cases.push_back({wide, d, s, follow});
+        for (TState s : StatesOf(d.file)) {
+            cases.push_back({wide, d, s, TFollowUp::kChanges});
+            if (!wide && s != TState::kClosed) cases.push_back({wide, d, s, TFollowUp::kNone});
+        }
     return cases;
 }
 
