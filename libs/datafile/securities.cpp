@@ -756,6 +756,9 @@ int32_t DeleteSecurity(KXDBSecurityHandle handle, bool delete_composites) {
     const uint32_t slot = HandleSlot(handle);
     TSecRecord r;
     if (int32_t rc = ReadSecRecord(*dir, slot, r)) return rc;
+    // What it is (plain, or a composite), as the folder's one rule decides
+    // it: a damaged flag never leaves its composites behind.
+    DecidedView(*dir, slot, r);
     if (r.deleted) return kErrNotFound;
     // Judged whole first: the security under its lock, then each composite
     // made of it under its own. Nothing is removed until all of them stand.

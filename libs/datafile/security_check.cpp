@@ -164,7 +164,13 @@ bool SlotHoldsASecurity(const TSecRecord& r) {
     return SecRecordFault(live).empty();
 }
 
-bool SlotIsLive(const TSecRecord& r) { return r.deleted == 0 && (r.in_use == 1 || SlotHoldsASecurity(r)); }
+bool SlotIsLive(const TSecRecord& r) {
+    // A delete marks a slot with 1: another mark is damage, of a slot that
+    // still holds its security when the rest of it does.
+    if (r.deleted == 1) return false;
+    if (r.deleted == 0 && r.in_use == 1) return true;
+    return SlotHoldsASecurity(r);
+}
 
 int32_t JudgeSecurityFile(TDirectory& dir, int sfd, const TSecHeader& sh, int64_t size, TSecFileJudgement& out) {
     const int64_t rec = static_cast<int64_t>(sizeof(TSecRecord));

@@ -29,8 +29,9 @@ std::string SecRecordFault(const TSecRecord& r);
 // Whether a record holds a security but for its in-use byte and deleted
 // mark: one whose in-use byte or deleted mark was damaged still does.
 bool SlotHoldsASecurity(const TSecRecord& r);
-// Whether a slot holds a security of the folder: not marked deleted, and in
-// use, or one whose in-use byte alone is damaged.
+// Whether a slot holds a security of the folder: in use and not marked
+// deleted, or one whose in-use byte or deleted mark (a delete writes 1)
+// alone is damaged.
 bool SlotIsLive(const TSecRecord& r);
 
 // What judging the whole file found: its records (slot k + 1 at index k,
