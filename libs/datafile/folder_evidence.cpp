@@ -547,11 +547,11 @@ bool Live(const TSecRecord& r) { return SlotIsLive(r); }
 
 // Which security of the master files each live slot holds: first those
 // that agree with one in both data file number and key, then by key alone,
-// then by data file number alone; each pairing one to one. A slot whose key
-// the index witnesses is paired by its key only: on the number of one
-// deleted it may be another security, added since.
-std::vector<int> MatchSlots(const std::vector<TSecRecord>& slots, const std::vector<bool>& witnessed,
-                            const std::vector<std::vector<TCopy>>& masters) {
+// then by data file number alone; each pairing one to one. (A security
+// added while the folder is open never takes a number an entry of the
+// master files names, so the number pairs a slot whose key an export gave
+// it too: the master files' copy of its key may be what is damaged.)
+std::vector<int> MatchSlots(const std::vector<TSecRecord>& slots, const std::vector<std::vector<TCopy>>& masters) {
     std::vector<int> match(slots.size(), -1);
     std::vector<bool> taken(masters.size(), false);
     std::vector<std::vector<uint32_t>> files(masters.size());
@@ -574,7 +574,7 @@ std::vector<int> MatchSlots(const std::vector<TSecRecord>& slots, const std::vec
             auto fits = [&](size_t s, size_t m) -> bool {
                 const bool file = has(files[m], uint32_t{slots[s].file_number});
                 const bool key = has(keys[m], slot_key[s]);
-                return pass == 0 ? file && key : pass == 1 ? key : file && !witnessed[s];
+                return pass == 0 ? file && key : pass == 1 ? key : file;
             };
             for (size_t s = 0; s < slots.size(); ++s) {
                 if (match[s] >= 0 || !Live(slots[s])) continue;
@@ -1136,7 +1136,7 @@ std::vector<TSecurityDecision> DecideSecurities(TDirectory& dir, const TMasterFi
             const auto it = indexed.find(KeyString((*slots)[k]));
             witnessed[k] = it != indexed.end() && it->second == k + 1;
         }
-        const std::vector<int> match = MatchSlots(*slots, witnessed, master_copies);
+        const std::vector<int> match = MatchSlots(*slots, master_copies);
         std::vector<bool> held(master_copies.size(), false);
         for (size_t k = 0; k < slots->size(); ++k) {
             const TSecRecord& r = (*slots)[k];
@@ -1237,24 +1237,27 @@ int32_t ReadSlots(TDirectory& dir, std::vector<TSecRecord>& records) {
     const int64_t size = FileLength(fd);
     if (size < 0) return static_cast<int32_t>(size);
     const size_t held = static_cast<size_t>(std::clamp<int64_t>(size / rec - 1, 0, kMaxSecurities));
-    records.assign(held, TSecRecord{});
+    records.resize(held);  // each one read over: a buffer used again is not cleared first
     if (held) return ReadAt(fd, rec, records.data(), held * sizeof(TSecRecord));
     return 0;
 }
 
-// The whole index file as it stands (empty when it cannot be read).
-std::vector<uint8_t> IndexBytes(TDirectory& dir) {
-    std::vector<uint8_t> bytes;
+// The whole index file as it stands, into `bytes` (empty when it cannot be
+// read).
+void IndexBytes(TDirectory& dir, std::vector<uint8_t>& bytes) {
     const int fd = OpenWorkingFile(dir, kKindIndex);
     if (fd < 0) {
         ForgetFailedFile();
-        return bytes;
+        bytes.clear();
+        return;
     }
     const int64_t size = FileLength(fd);
-    if (size <= 0 || size > static_cast<int64_t>((kMaxSecurities + 1) * sizeof(TIndexEntry))) return bytes;
+    if (size <= 0 || size > static_cast<int64_t>((kMaxSecurities + 1) * sizeof(TIndexEntry))) {
+        bytes.clear();
+        return;
+    }
     bytes.resize(static_cast<size_t>(size));
     if (ReadAt(fd, 0, bytes.data(), bytes.size()) != 0) bytes.clear();
-    return bytes;
 }
 
 // What tells one state of a working file from another without reading it:
@@ -1296,6 +1299,7 @@ struct TSlotDecisions {
     TFileStamp sec, inx;
     bool settled = false;  // the stamps tell, as the files had rested when read
     std::vector<TSecurityDecision> decisions;
+    std::vector<int> of_slot;  // per slot: its decision's index, -1 none
 };
 
 constexpr int64_t kRestNs = 2000000000;
@@ -1310,37 +1314,44 @@ bool DecisionOf(TDirectory& dir, uint32_t slot, const TSecRecord& r, TSecurityDe
                          cache->sec == sec && cache->inx == inx && slot >= 1 && slot <= cache->records.size() &&
                          std::memcmp(&cache->records[slot - 1], &r, sizeof r) == 0;
     if (!settled) {
-        std::vector<TSecRecord> records;
+        // Read into buffers kept from one call to the next: a walk asks
+        // again and again while the files have not rested.
+        static auto* records_buffer = new std::vector<TSecRecord>;
+        static auto* index_buffer = new std::vector<uint8_t>;
+        std::vector<TSecRecord>& records = *records_buffer;
         if (ReadSlots(dir, records) != 0 || slot < 1 || slot > records.size()) return false;
         records[slot - 1] = r;
-        std::vector<uint8_t> index = IndexBytes(dir);
+        std::vector<uint8_t>& index = *index_buffer;
+        IndexBytes(dir, index);
         const bool same = cache->path == dir.path && cache->masters == signature && cache->index == index &&
                           cache->records.size() == records.size() &&
                           (records.empty() || std::memcmp(cache->records.data(), records.data(),
                                                           records.size() * sizeof(TSecRecord)) == 0);
         if (!same) {
             cache->decisions = DecideSecurities(dir, CurrentMasterFiles(dir), &records);
+            cache->of_slot.assign(records.size() + 1, -1);
+            for (size_t k = 0; k < cache->decisions.size(); ++k)
+                if (const uint32_t s = cache->decisions[k].slot; s >= 1 && s <= records.size())
+                    cache->of_slot[s] = static_cast<int>(k);
             cache->path = dir.path;
-            cache->records = std::move(records);
-            cache->index = std::move(index);
+            cache->records.swap(records);
+            cache->index.swap(index);
             cache->masters = signature;
         }
         cache->sec = sec;
         cache->inx = inx;
         cache->settled = NowNs() - std::max(sec.changed_ns, inx.changed_ns) > kRestNs;
     }
-    for (const TSecurityDecision& d : cache->decisions)
-        if (d.slot == slot) {
-            out = d;
-            return true;
-        }
-    return false;
+    if (slot >= cache->of_slot.size() || cache->of_slot[slot] < 0) return false;
+    out = cache->decisions[static_cast<size_t>(cache->of_slot[slot])];
+    return true;
 }
 
 }  // namespace
 
 void TakeDecidedFacts(TSecRecord& r, const TSecRecord& d) {
-    r.in_use = 1;  // a security decided is one in use, whatever its byte says
+    r.in_use = 1;  // a security decided is one in use, whatever its bytes say
+    r.deleted = 0;
     std::memcpy(r.symbol, d.symbol, sizeof r.symbol);
     r.periodicity = d.periodicity;
     r.interval = d.interval;
