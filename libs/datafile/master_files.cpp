@@ -826,11 +826,32 @@ int32_t RegenerateMasterFiles(TDirectory& dir, TMastersWritten* written) {
             std::vector<bool> decided_alone(masters->securities.size(), true);
             for (const TSecurityDecision& d : DecideSecurities(dir, masters, nullptr))
                 if (d.master >= 0 && !d.decided) decided_alone[static_cast<size_t>(d.master)] = false;
+            // A slot a delete marked holds what it deleted: an entry of its
+            // data file number or its key was deleted, not left out, even
+            // where the master files alone no longer decide it (its data
+            // file went with it).
+            auto deleted_while_open = [&all](const TMasterSecurity& m) {
+                const uint32_t numbers[2] = {m.extended ? m.xmaster.file_number : uint32_t{m.master.file_number},
+                                             m.paired ? uint32_t{m.emaster.file_number} : 0u};
+                const std::string symbol =
+                    m.extended ? TrimmedField(m.xmaster.symbol, 14) : TrimmedField(m.master.symbol, 14);
+                const char letter = m.extended ? m.xmaster.periodicity : m.master.periodicity;
+                for (const TSecRecord& r : all) {
+                    if (r.deleted != 1) continue;
+                    const bool number = r.file_number == numbers[0] || (numbers[1] && r.file_number == numbers[1]);
+                    const bool key = !r.composite && TrimmedField(r.symbol, 14) == symbol &&
+                                     r.periodicity == std::toupper(static_cast<unsigned char>(letter)) &&
+                                     !std::islower(static_cast<unsigned char>(letter));
+                    if (number || key) return true;
+                }
+                return false;
+            };
             for (const TSecurityDecision& d : judged.decisions) {
                 if (d.master < 0) continue;
                 const TMasterSecurity& m = masters->securities[static_cast<size_t>(d.master)];
                 if (d.slot && !d.decided) kept.push_back(KeptEntryOf(dir, m, d.refused));
-                if (!d.slot && !decided_alone[static_cast<size_t>(d.master)]) kept.push_back(KeptEntryOf(dir, m, {}));
+                if (!d.slot && !decided_alone[static_cast<size_t>(d.master)] && !deleted_while_open(m))
+                    kept.push_back(KeptEntryOf(dir, m, {}));
             }
             std::sort(kept.begin(), kept.end(), [](const TKeptEntry& a, const TKeptEntry& b) {
                 return a.extended != b.extended ? !a.extended : a.index < b.index;
