@@ -375,7 +375,9 @@ inline std::vector<std::string> ListFaults(const std::vector<TItem>& list, const
             // item the user picked, under the name the damage left it.
             const TSecurity* meant = nullptr;
             for (const TSecurity* t : unaccounted)
-                if (!meant && (i.name == t->name || e.Names(i.prices, *t))) meant = t;
+                if (!meant && i.name == t->name) meant = t;
+            for (const TSecurity* t : unaccounted)
+                if (!meant && e.Names(i.prices, *t)) meant = t;
             const std::string symbol = i.name.substr(0, i.name.rfind(' '));
             if (!meant && !unaccounted.empty() && i.prices.find(symbol) != std::string::npos) meant = unaccounted.front();
             if (meant) account(meant);
