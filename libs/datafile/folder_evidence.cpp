@@ -72,6 +72,10 @@ struct TCopy {
     int fields = 0;
     int width = 0;       // a MASTER copy's record width and field count as they stand
     int raw_fields = 0;
+    // The operator and components the copy holds whatever its composite
+    // flag says (none of a MASTER copy, whose parts stand beside it).
+    char part_op = 0;
+    uint32_t part1 = 0, part2 = 0;
 };
 
 // "slot 3 (CCC D)" or "entry 3 (CCC)": a copy's place as a message names it.
@@ -443,6 +447,9 @@ TCopy SlotCopy(TDirectory& dir, uint32_t slot, const TSecRecord& r) {
     c.file = FileName(dir, kKindSecurities);
     c.rec = r;
     c.letter = r.periodicity;
+    c.part_op = r.op;
+    c.part1 = r.component1_file;
+    c.part2 = r.component2_file;
     return c;
 }
 
@@ -459,6 +466,9 @@ std::vector<TCopy> MasterCopies(TDirectory& dir, const TMasterSecurity& m) {
         x.rec.deleted = 0;
         x.rec.composite = m.xmaster.composite;
         x.letter = m.xmaster.periodicity;
+        x.part_op = m.xmaster.op;
+        x.part1 = m.xmaster.component1_file;
+        x.part2 = m.xmaster.component2_file;
         out.push_back(x);
         return out;
     }
@@ -501,6 +511,9 @@ std::vector<TCopy> MasterCopies(TDirectory& dir, const TMasterSecurity& m) {
         x.rec.composite = static_cast<uint8_t>(MinOf<uint16_t>(m.emaster.composite, 255));
         x.rec.interval = UpperLetter(x.letter) == 'I' ? static_cast<int16_t>(m.emaster.interval) : int16_t{0};
         x.fields = m.emaster.fields;
+        x.part_op = m.emaster.op;
+        x.part1 = m.emaster.component1_file;
+        x.part2 = m.emaster.component2_file;
         if (x.rec.composite) {
             x.rec.op = m.emaster.op;
             x.rec.component1_file = m.emaster.component1_file;
@@ -556,18 +569,38 @@ std::vector<int> MatchSlots(const std::vector<TSecRecord>& slots, const std::vec
     std::vector<bool> taken(masters.size(), false);
     std::vector<std::vector<uint32_t>> files(masters.size());
     std::vector<std::vector<std::string>> keys(masters.size());
-    for (size_t m = 0; m < masters.size(); ++m)
+    // Who holds each number and each key, so that a slot meets only the
+    // entries it may pair with (a folder of thousands pairs in n log n).
+    std::map<uint32_t, std::vector<size_t>> masters_of_file, slots_of_file;
+    std::map<std::string, std::vector<size_t>> masters_of_key, slots_of_key;
+    auto add_once = [](auto& list, const auto& v) {
+        if (std::find(list.begin(), list.end(), v) == list.end()) list.push_back(v);
+    };
+    for (size_t m = 0; m < masters.size(); ++m) {
         for (const TCopy& c : masters[m]) {
-            if (UsableFile(c.rec.file_number)) files[m].push_back(uint32_t{c.rec.file_number});
+            if (UsableFile(c.rec.file_number)) add_once(files[m], uint32_t{c.rec.file_number});
             if (FormFault(c).what.empty()) {
                 TSecRecord r = c.rec;
                 r.periodicity = UpperLetter(c.letter);
-                keys[m].push_back(KeyString(r));
+                add_once(keys[m], KeyString(r));
             }
         }
+        for (uint32_t f : files[m]) masters_of_file[f].push_back(m);
+        for (const std::string& k : keys[m]) masters_of_key[k].push_back(m);
+    }
     std::vector<std::string> slot_key(slots.size());
-    for (size_t s = 0; s < slots.size(); ++s) slot_key[s] = KeyString(slots[s]);
+    for (size_t s = 0; s < slots.size(); ++s) {
+        slot_key[s] = KeyString(slots[s]);
+        if (!Live(slots[s])) continue;
+        slots_of_file[uint32_t{slots[s].file_number}].push_back(s);
+        slots_of_key[slot_key[s]].push_back(s);
+    }
     auto has = [](const auto& list, const auto& v) { return std::find(list.begin(), list.end(), v) != list.end(); };
+    static const std::vector<size_t> kNone;
+    auto in = [](const auto& map, const auto& v) -> const std::vector<size_t>& {
+        const auto it = map.find(v);
+        return it == map.end() ? kNone : it->second;
+    };
     for (int pass = 0; pass < 3; ++pass)
         for (bool progress = true; progress;) {
             progress = false;
@@ -578,16 +611,26 @@ std::vector<int> MatchSlots(const std::vector<TSecRecord>& slots, const std::vec
             };
             for (size_t s = 0; s < slots.size(); ++s) {
                 if (match[s] >= 0 || !Live(slots[s])) continue;
+                // The entries it fits: by key in the key pass, else among
+                // those of its number.
+                const std::vector<size_t>& near =
+                    pass == 1 ? in(masters_of_key, slot_key[s]) : in(masters_of_file, uint32_t{slots[s].file_number});
                 int only = -1, found = 0;
-                for (size_t m = 0; m < masters.size(); ++m)
+                for (size_t m : near)
                     if (!taken[m] && fits(s, m)) {
                         only = static_cast<int>(m);
                         ++found;
                     }
                 if (found != 1) continue;
+                // The slots that fit that entry: of its numbers or its keys.
+                std::vector<size_t> rivals;
+                for (uint32_t f : files[static_cast<size_t>(only)])
+                    for (size_t t : in(slots_of_file, f)) add_once(rivals, t);
+                for (const std::string& k : keys[static_cast<size_t>(only)])
+                    for (size_t t : in(slots_of_key, k)) add_once(rivals, t);
                 int others = 0;
-                for (size_t t = 0; t < slots.size(); ++t)
-                    if (match[t] < 0 && Live(slots[t]) && fits(t, static_cast<size_t>(only))) ++others;
+                for (size_t t : rivals)
+                    if (match[t] < 0 && fits(t, static_cast<size_t>(only))) ++others;
                 if (others != 1) continue;
                 match[s] = only;
                 taken[static_cast<size_t>(only)] = true;
@@ -670,6 +713,21 @@ private:
         for (const TCopy* c : order) {
             if (!FormFault(*c).what.empty()) continue;
             const TForm f = FormOf(*c);
+            if (std::none_of(forms.begin(), forms.end(), [&f](const auto& x) { return x.first == f; }))
+                forms.emplace_back(f, c);
+        }
+        // A copy whose flag makes it plain while it holds an operator and
+        // two components is read as that composite too, after every form
+        // the copies give: the disk decides between them (a plain security
+        // needs its data file; a composite, its components).
+        for (const TCopy* c : order) {
+            if (!FormFault(*c).what.empty() || c->rec.composite || !CompositeFault(c->part_op, c->part1, c->part2).empty())
+                continue;
+            TForm f = FormOf(*c);
+            f.composite = true;
+            f.op = c->part_op;
+            f.c1 = c->part1;
+            f.c2 = c->part2;
             if (std::none_of(forms.begin(), forms.end(), [&f](const auto& x) { return x.first == f; }))
                 forms.emplace_back(f, c);
         }
