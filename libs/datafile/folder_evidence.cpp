@@ -856,8 +856,8 @@ private:
         // of any security gives as its own, where that one alone bears it
         // out in full (a composite naming it as a component says as much).
         std::map<size_t, uint32_t> orphan_of;
+        std::set<uint32_t> named;  // every number a copy gives or a composite's component names
         {
-            std::set<uint32_t> named;
             for (const TSec& t : secs_)
                 for (const TCopy& c : t.copies) {
                     named.insert(uint32_t{c.rec.file_number});  // (a composite's components name
@@ -880,7 +880,13 @@ private:
             }
             for (auto it = orphan_of.begin(); it != orphan_of.end();)
                 it = wanted[it->second] > 1 ? orphan_of.erase(it) : std::next(it);
+            for (const TSec& t : secs_)
+                for (const TCopy& c : t.copies) {
+                    named.insert(uint32_t{c.rec.component1_file});
+                    named.insert(uint32_t{c.rec.component2_file});
+                }
         }
+        uint32_t fresh = 0;  // the last number given afresh
         for (size_t k = 0; k < claims.size(); ++k) {
             TSec& s = *who[k];
             const TClaim<uint32_t>& c = claims[k];
@@ -895,6 +901,23 @@ private:
                 s.told.push_back(At(told, what + "; data file " + std::to_string(s.file) +
                                               ", which nothing names, holds its bars"));
                 continue;
+            }
+            if (c.held < 0 && s.form.composite && !s.failed) {
+                // A composite's number names no data file: one that another
+                // security holds, or that nothing tells between two of them,
+                // gives way to a number nothing names and no file has.
+                do ++fresh;
+                while (fresh <= kMaxFileNumber && (named.count(fresh) || holder.count(fresh) || disk_.There(fresh)));
+                if (fresh <= kMaxFileNumber) {
+                    s.file = fresh;
+                    s.file_from = nullptr;
+                    const TCopy& told = *Told(s, TFact::kFile);
+                    const int other = c.tie ? c.tie_with : c.lost_to.back();
+                    std::string what = "names data file " + std::to_string(told.rec.file_number);
+                    if (other >= 0) what += " as " + OtherPlace(*who[static_cast<size_t>(other)], s) + " does";
+                    s.told.push_back(At(told, what + "; it is given number " + std::to_string(s.file)));
+                    continue;
+                }
             }
             if (c.held < 0) {
                 const uint32_t n = c.values[static_cast<size_t>(c.tie ? c.tie_at : static_cast<int>(c.values.size()) - 1)];
