@@ -184,8 +184,19 @@ int32_t CTFile::Open(std::string_view folder, std::string_view name) {
     if (!ReadRecord(header, sizeof header)) return MKT_ERR_SHORT_FILE;
     // Counted as the data-file library counts the same file, so both show
     // the same bars: a count word of 0 or one past the end gives the records
-    // the file holds.
-    const int64_t count = kxdb::RecordsInDataFile(U16At(header + 2), Length(), width_).records;
+    // the file holds, and records past a count word that reads fewer are
+    // bars too where they read as bars of the series (a real date, not
+    // before the one ahead).
+    auto day_of = [this](int64_t n) -> int32_t {
+        if (!Seek(n * width_)) return 0;
+        const uint8_t* const record = ReadSizedRecord();
+        return record ? YmdToDayWindowed(Field(record, columns_[kDate])) : 0;
+    };
+    auto bar = [&day_of](int64_t n) {
+        const int32_t day = day_of(n);
+        return day > 0 && (n == 1 || day_of(n - 1) <= day);
+    };
+    const int64_t count = kxdb::RecordsInDataFile(U16At(header + 2), Length(), width_, bar).records;
     bar_count_ = static_cast<int32_t>(count);
     data_start_ = width_;
 

@@ -269,23 +269,30 @@ TEST(CtBadInput, AZeroWidthWithManyFieldsReadsRecordsOfTheirWholeWidth) {
     }
 }
 
-// A count word of 0 says nothing of the records behind it: as the data-file
-// library does, the reader takes every record the file holds, under either code.
-TEST(CtBadInput, ACountWordOfZeroReadsTheRecordsTheFileHolds) {
+// A count word of 0 says nothing of the records behind it, and records past
+// one that reads fewer are bars all the same where they read as bars of the
+// series: as the data-file library does, the reader takes them, under either
+// code. A record past the count that is no bar (no date) is not taken.
+TEST(CtBadInput, ACountWordOfZeroOrOfFewerReadsTheBarsTheFileHolds) {
     fixture::TempFolder dir;
     const std::string key = "IBM" + std::string(13, ' ') + "D";
     fixture::Write(dir.path() / "MASTER", Master({{1, 7, "INTL BUS MACH", 'D', "IBM"}}));
-    fixture::Write(dir.path() / "F1.DAT",
-                   DataFile(7, {{1050103, 1, 2, 0.5f, 1, 1, 1}, {1050104, 2, 3, 1.5f, 2, 2, 2},
-                                {1050105, 3, 4, 2.5f, 3, 3, 3}}, 0));
-    for (const char* code : {"CT", "KX"}) {
-        const auto zero = fixture::ReadItem(code, dir.str(), key);
-        EXPECT_EQ(zero.result, 3) << code;
-        EXPECT_EQ(zero.info.BarCount, 3) << code;
-        ASSERT_EQ(zero.bars.size(), 3u) << code;
-        EXPECT_EQ(zero.bars[2].DateTime, CtSerial(2005, 1, 5)) << code;
-        EXPECT_EQ(zero.bars[2].High, 4.0f) << code;
+    for (uint16_t count : {0, 2}) {
+        fixture::Write(dir.path() / "F1.DAT",
+                       DataFile(7, {{1050103, 1, 2, 0.5f, 1, 1, 1}, {1050104, 2, 3, 1.5f, 2, 2, 2},
+                                    {1050105, 3, 4, 2.5f, 3, 3, 3}}, count));
+        for (const char* code : {"CT", "KX"}) {
+            const auto read = fixture::ReadItem(code, dir.str(), key);
+            EXPECT_EQ(read.result, 3) << code << " " << count;
+            EXPECT_EQ(read.info.BarCount, 3) << code << " " << count;
+            ASSERT_EQ(read.bars.size(), 3u) << code << " " << count;
+            EXPECT_EQ(read.bars[2].DateTime, CtSerial(2005, 1, 5)) << code << " " << count;
+            EXPECT_EQ(read.bars[2].High, 4.0f) << code << " " << count;
+        }
     }
+    fixture::Write(dir.path() / "F1.DAT",
+                   DataFile(7, {{1050103, 1, 2, 0.5f, 1, 1, 1}, {1050104, 2, 3, 1.5f, 2, 2, 2}, {0, 0, 0, 0, 0, 0, 0}}, 3));
+    EXPECT_EQ(fixture::ReadItem("CT", dir.str(), key).result, 2);
     // The header alone, with a count word of 0: no bars.
     fixture::Write(dir.path() / "F1.DAT", DataFile(7, {}, 0));
     EXPECT_EQ(fixture::ReadItem("CT", dir.str(), key).result, 0);
