@@ -139,13 +139,12 @@ bool KXDBFile::Enumerate(const std::string* sought) {
     // Along the list of the folder's securities, as the library walks it.
     // Links of a damaged security file (the folder held by another program,
     // so not mended as it opened) may lead back to a security already met,
-    // out of the file or to its end too early: the library tells the damage,
-    // and every security it can still reach follows from its handles, the
-    // list's order up to the damage, the others by slot order. Each is met
-    // once. The damage is told: a list and an open that find what they look
-    // for go on with it noticed, an open that does not is refused with it.
-    int32_t declared = 0;
-    KXDB1_GetSecurityCount(directory_, &declared);
+    // out of the file or to its end too early: the library's walk goes past
+    // them in the folder's one order (the list's up to the damage, the
+    // others by slot order), and its list of handles tells the damage. Each
+    // is met once. The damage is told: a list and an open that find what
+    // they look for go on with it noticed, an open that does not is refused
+    // with it.
     std::unordered_set<KXDBSecurityHandle> met;
     std::string damage;
     // A name stored before composites were named apart from plain symbols
@@ -185,7 +184,10 @@ bool KXDBFile::Enumerate(const std::string* sought) {
             tell(result);
         }
     }
-    if (!found && (result != kNoMoreSecurities || static_cast<int32_t>(met.size()) < declared)) {
+    // The list of handles tells damage of the folder's list, which the walk
+    // goes past (meeting every security all the same); it also gives any
+    // security the walk did not meet.
+    {
         std::vector<KXDBSecurityHandle> handles(kMostSecurities);
         int32_t count = 0;
         tell(KXDB2_GetSecurityHandles(directory_, 0, kMostSecurities, handles.data(), &count));

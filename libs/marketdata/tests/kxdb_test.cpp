@@ -500,19 +500,18 @@ constexpr size_t kPrevLink = 162, kNextLink = 166, kFirstComponentSlot = 154;
 // next, the list ending early, leading past the slots or to a security that
 // does not name it back, the header's first slot in the middle. The list
 // tells the damage, naming the security file and the slot, and lists every
-// security still there, each once; a security past the damage opens, its
-// chart told the damage as well; a name no security has is refused by the
+// security still there, each once; every security opens, its chart told the
+// damage as well while it stands; a name no security has is refused by the
 // folder and the name, or by the damage that may hide it, never as a file.
 TEST(KxdbHeld, ADamagedListIsToldAndListsEverySecurity) {
-    // `before_eee`: the walk meets the damage before it reaches EEE (slot 5).
-    struct Case { const char* what; uint32_t slot; size_t offset; uint32_t value; const char* told; bool before_eee; };
+    struct Case { const char* what; uint32_t slot; size_t offset; uint32_t value; const char* told; };
     const Case cases[] = {
-        {"slot 1 names itself the next", 1, kNextLink, 1, "slot 1 names slot 1 as the next one", true},
-        {"slot 3 ends the list", 3, kNextLink, 0, "slot 3 ends the list", true},
-        {"slot 2 leads past the slots", 2, kNextLink, 99, "slot 2 names slot 99 as the next one, of 9 slots", true},
-        {"slot 4 leads to a slot that names another", 4, kNextLink, 6, "slot 6 is reached from slot 4", true},
-        {"slot 7 names another before it", 7, kPrevLink, 2, "slot 7 is reached from slot 6", false},
-        {"the header's first slot in the middle", 0, 18, 5, "slot 5 is reached from the list's end", true},
+        {"slot 1 names itself the next", 1, kNextLink, 1, "slot 1 names slot 1 as the next one"},
+        {"slot 3 ends the list", 3, kNextLink, 0, "slot 3 ends the list"},
+        {"slot 2 leads past the slots", 2, kNextLink, 99, "slot 2 names slot 99 as the next one, of 9 slots"},
+        {"slot 4 leads to a slot that names another", 4, kNextLink, 6, "slot 6 is reached from slot 4"},
+        {"slot 7 names another before it", 7, kPrevLink, 2, "slot 7 is reached from slot 6"},
+        {"the header's first slot in the middle", 0, 18, 5, "slot 5 is reached from the list's end"},
     };
     const NineSecurities layout;
     for (const Case& c : cases) {
@@ -561,11 +560,7 @@ TEST(KxdbHeld, ADamagedListIsToldAndListsEverySecurity) {
         EXPECT_EQ(parts[1].find(told), 0u) << parts[1];
         EXPECT_EQ(parts[2], "") << "the folder is read";
         EXPECT_EQ(parts[3], "3 3") << "EEE opens";
-        if (c.before_eee) {
-            EXPECT_EQ(parts[4].find(told), 0u) << run.text;
-        } else {
-            EXPECT_EQ(parts[4], "") << "found before the damage";
-        }
+        EXPECT_EQ(parts[4].find(told), 0u) << run.text;
         EXPECT_EQ(parts[5], std::to_string(MKT_ERR_NOT_FOUND));
         EXPECT_EQ(parts[6].find(told), 0u) << "the damage may hide it: " << parts[6];
         EXPECT_EQ(parts[6].find("ZZZ D"), std::string::npos) << "no file is named after the item: " << parts[6];
