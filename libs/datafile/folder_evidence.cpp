@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "libs/datafile/data_file.h"
+#include "libs/datafile/date_time.h"
 #include "libs/datafile/directory_table.h"
 #include "libs/datafile/error_codes.h"
 #include "libs/datafile/field_codec.h"
@@ -413,6 +414,31 @@ public:
         DecodeRecord(b, mask, y);
         return x.date == first && y.date == last;
     }
+    // Whether data file n read at the width of `mask` reads as a series:
+    // its first, second and last records dated, in order.
+    bool ReadsAsSeries(uint32_t n, uint16_t mask) {
+        const TDiskFile& f = File(n);
+        const int width = RecordWidth(mask);
+        if (!f.there || width < 8 || width > 32 || f.length % width != 0) return false;
+        const int64_t records = f.length / width - 1;
+        if (records < 1) return true;
+        const std::string name = DataFileName(dir_, n);
+        const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return false;
+        int32_t dates[3] = {0, 0, 0};
+        const int64_t at[3] = {1, std::min<int64_t>(2, records), records};
+        bool ok = true;
+        for (int k = 0; k < 3 && ok; ++k) {
+            uint8_t b[32];
+            ok = ::pread(fd, b, static_cast<size_t>(width), at[k] * width) == width;
+            KXDBPriceRecord r{};
+            if (ok) DecodeRecord(b, mask, r);
+            dates[k] = r.date;
+            ok = ok && IsValidDate(r.date);
+        }
+        ::close(fd);
+        return ok && dates[0] <= dates[1] && dates[1] <= dates[2];
+    }
     // The numbers of the data files the folder holds.
     const std::vector<uint32_t>& Numbers() {
         if (listed_) return numbers_;
@@ -652,6 +678,17 @@ public:
         for (TSec& s : secs_)
             if (s.live && !s.failed) DecideForm(s);
         DecideFiles();
+        // What each composite's copies call its components, by data file.
+        for (const TSec& s : secs_)
+            if (s.live && !s.failed && s.form.composite)
+                for (const TCopy& c : s.copies) {
+                    if (!FormFault(c).what.empty() || !FormOf(c).composite) continue;
+                    const std::string names[2] = {TrimmedField(c.rec.symbol, 14), TrimmedField(c.rec.second_symbol, 14)};
+                    const uint32_t files[2] = {FormOf(c).c1, FormOf(c).c2};
+                    for (int k = 0; k < 2; ++k)
+                        if (UsableSymbol(k ? c.rec.second_symbol : c.rec.symbol))
+                            composite_names_[files[k]].emplace_back(names[k], &c);
+                }
         DecideKeys(false);
         DecideComponents();
         DecideKeys(true);
@@ -980,6 +1017,15 @@ private:
                     syms.push_back(sym);
                     f.push_back(copy);
                 }
+                // A composite of its data file names it too: each such copy
+                // is one more copy of its symbol.
+                if (auto it = composite_names_.find(s.file); it != composite_names_.end() && !c.values.empty())
+                    for (const auto& [sym, copy] : it->second) {
+                        PutField(r.symbol, 15, sym);
+                        if (!c.Give(KeyString(r))) continue;
+                        syms.push_back(sym);
+                        f.push_back(copy);
+                    }
                 if (c.values.empty()) {
                     // No copy gives it a symbol: it is named as an empty
                     // symbol always is.
@@ -1116,8 +1162,10 @@ private:
             s.mask = masks[best].first;
             s.mask_from = masks[best].second;
             // Records the file does not hold whole, where its header and
-            // length agree on another width: the data file decides.
-            if (grade == 0 && disk_ok) {
+            // length agree on another width, or that do not read as bars
+            // where that width does: the data file decides.
+            if (disk_ok && (grade == 0 || (grade == 1 && disk_mask != s.mask && disk_.ReadsAsSeries(s.file, disk_mask) &&
+                                           !disk_.ReadsAsSeries(s.file, s.mask)))) {
                 s.mask = disk_mask;
                 s.mask_from = nullptr;
             }
@@ -1143,6 +1191,7 @@ private:
     bool slot_context_, merge_;
     TDisk disk_;
     std::vector<std::vector<const TCopy*>> file_from_;
+    std::map<uint32_t, std::vector<std::pair<std::string, const TCopy*>>> composite_names_;
 };
 
 // The decided record of a security: its base copy's fields (its slot's; or
