@@ -124,14 +124,14 @@ void TAlert::DropListener() {
 std::string TAlert::CompiledName() const { return compiled_ ? compiled_->GetName() : std::string(); }
 
 void TAlert::Subscribe(bool ask_to_connect) {
-    if (!Live) return;
+    if (!Live || Status == 1) return;
     if (TListenerList* list = GlobalListenerList()) listener_ = list->Subscribe(*this, ask_to_connect);
 }
 
-bool TAlert::IsListening() const { return !Live || (listener_ && listener_->Active()); }
+bool TAlert::IsListening() const { return !Live || Status == 1 || (listener_ && listener_->Active()); }
 
 void TAlert::RequestData() {
-    if (!Live) return;
+    if (!Live || Status == 1) return;
     if (!listener_) {
         Subscribe(false);
         return;

@@ -148,9 +148,13 @@ public:
     TAlertList& Owner() const { return owner_; }
     bool HasCompiledFormula() const { return compiled_ != nullptr; }
     std::string CompiledName() const;
-    // Subscribes a live alert to the listener list.
+    // Subscribes a live alert to the listener list; a fired alert waits
+    // for no data (it is tested again only once it is armed again).
     void Subscribe(bool ask_to_connect);
+    // True for an alert that is not live or has fired, else whether its
+    // listener gets live data.
     bool IsListening() const;
+    // Asks for the data of a live armed alert again; a fired alert asks for none.
     void RequestData();
     void SetTriggered(const std::string& text);
     void Rearm();

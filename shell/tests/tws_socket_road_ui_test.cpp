@@ -3,8 +3,9 @@
 // the address of QV.INI [IB], the live-data panel's "New live chart" opens
 // "IB Contract", a chart window fills from the scripted history and follows
 // the scripted ticks, a live alert on the symbol fires; then the workstation
-// drops the connection: the chart keeps its bars, the alert shows it is not
-// listening; opening the alert list asks to connect again and listens anew.
+// drops the connection: the chart keeps its bars; the fired alert waits for
+// no data, and re-armed it asks to connect again and listens anew; opening
+// the Alerts window asks for no fired alert's data.
 // Each request goes under an id of its own, with an end time the workstation
 // reads; messages the program does not use leave the connection running; a
 // history gives the same bars in every date form a workstation writes; a
@@ -26,6 +27,7 @@
 #include "live/tws_script_server.h"
 #include "live/tws_socket_client.h"
 #include "live/tws_wire.h"
+#include "live/ui/alert_grid_form.h"
 #include "live/ui/alert_service.h"
 #include "live/ui/ib_contract_form.h"
 #include "shell/tests/demo_chart_fixture.h"
@@ -244,19 +246,20 @@ TEST_F(TwsSocketRoad, ChartFromTheWorkstationOutlivesTheConnectionAndTheFeedReco
 
     if (const char* dir = std::getenv("QV_TWS_SHOT")) main_->grab().save(QString(dir) + "/tws-live-chart.png");
 
-    // The workstation drops the connection: bars stay, nothing listens.
+    // The workstation drops the connection: bars stay. The fired alert
+    // waits for no data: the Alerts command reads "A", not "A?".
     server_.DropConnection();
     ASSERT_TRUE(WaitFor([] { return !Connected(); }));
     EXPECT_EQ(window->GetChart(), chart);
     EXPECT_EQ(chart->LastBarIndex(), 21);
-    EXPECT_FALSE(alert->IsListening());
+    EXPECT_TRUE(alert->IsListening());
     main_->HandleAppIdle();
     auto* alert_button = main_->findChild<QToolButton*>("AlistListButton");
     ASSERT_NE(alert_button, nullptr);
-    EXPECT_EQ(alert_button->text(), "A?");
+    EXPECT_EQ(alert_button->text(), "A");
 
-    // Opening the alert list requests again: it asks to connect, and the
-    // workstation is reached anew.
+    // Re-armed, it asks for its data again: it asks to connect, and the
+    // workstation is reached anew; opening the alert list asks nothing more.
     prompt.Answer(kMrYes);
     alert->Rearm();
     main_->CommandAction(TCommandId::AlertGridAction)->trigger();
@@ -281,6 +284,88 @@ TEST_F(TwsSocketRoad, ChartFromTheWorkstationOutlivesTheConnectionAndTheFeedReco
 
     // The user closes the program's window, the alert list still open.
     closing.Answer(kMrNo);
+    main_->close();
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// An alert that fired waits for no data. Opening the Alerts window, and
+// opening it again, asks the workstation for the market data of no fired
+// alert's symbol, and asks the user nothing; the armed alerts listen on; the
+// fired one, re-armed, asks for its symbol once more.
+TEST_F(TwsSocketRoad, TheAlertsWindowAsksForNoFiredAlertsData) {
+    TScriptedPrompt prompt;
+    ASSERT_NO_FATAL_FAILURE(StartConnected(prompt));
+    TAlertList* alerts = ProgramAlertList();
+    ASSERT_NE(alerts, nullptr);
+    int asked = 0;
+    // A live alert on `symbol` that asks the workstation for its market data
+    // under the request id `id`.
+    const auto live_alert = [&](const char* symbol, const char* formula, TAlert*& alert, int& id) {
+        TAlertRequest r;
+        r.kind = kAlertLastBar;
+        r.symbol = symbol;
+        r.interval = "5";
+        r.formula = r.user_formula = formula;
+        r.quiet = true;
+        alert = alerts->AddAlert(r);
+        ASSERT_TRUE(alert);
+        alert->Live = true;
+        alert->RequestData();
+        const std::vector<std::string> request = server_.WaitForRequest(kTwsReqMktData, ++asked);
+        ASSERT_GT(request.size(), 5u);
+        EXPECT_EQ(request[4], symbol);
+        id = std::stoi(request[2]);
+    };
+    const auto market_data_symbols = [&] {
+        std::vector<std::string> symbols;
+        for (const std::vector<std::string>& r : server_.Requests())
+            if (r.size() > 4 && r[0] == std::to_string(kTwsReqMktData)) symbols.push_back(r[4]);
+        return symbols;
+    };
+    const auto alerts_window = [&]() -> TAlertGridForm* {
+        for (QMdiSubWindow* w : main_->MdiArea()->subWindowList())
+            if (auto* grid = qobject_cast<TAlertGridForm*>(w); grid && !grid->IsClosed() && grid->isVisible())
+                return grid;
+        return nullptr;
+    };
+
+    TAlert* es = nullptr;
+    TAlert* nq = nullptr;
+    int es_id = 0, id = 0;
+    ASSERT_NO_FATAL_FAILURE(live_alert("ES", "CL > 100", es, es_id));
+    ASSERT_NO_FATAL_FAILURE(live_alert("NQ", "CL > 1000000", nq, id));
+    ASSERT_TRUE(server_.SendTickPrice(es_id, 4, 4752));
+    ASSERT_TRUE(WaitFor([&] { return es->Status == 1; }));
+    EXPECT_TRUE(es->IsListening()) << "a fired alert waits for no data";
+    EXPECT_TRUE(WaitFor([&] { return nq->IsListening(); }));
+
+    // The Alerts command opens the window, closes it, opens it again.
+    QAction* command = main_->CommandAction(TCommandId::AlertGridAction);
+    command->trigger();
+    ASSERT_TRUE(WaitFor([&] { return alerts_window() != nullptr; }));
+    command->trigger();
+    ASSERT_TRUE(WaitFor([&] { return alerts_window() == nullptr; }));
+    command->trigger();
+    ASSERT_TRUE(WaitFor([&] { return alerts_window() != nullptr; }));
+    // A request made now comes after any the openings made.
+    TAlert* ym = nullptr;
+    ASSERT_NO_FATAL_FAILURE(live_alert("YM", "CL > 1000000", ym, id));
+    EXPECT_EQ(market_data_symbols(), (std::vector<std::string>{"ES", "NQ", "YM"}));
+    EXPECT_EQ(prompt.questions.size(), 1u) << "only the start's question";
+    EXPECT_EQ(es->Status, 1);
+    main_->HandleAppIdle();
+    EXPECT_EQ(main_->findChild<QToolButton*>("AlistListButton")->text(), "A");
+
+    // Re-armed, the fired alert asks for its data again.
+    es->Rearm();
+    const std::vector<std::string> again = server_.WaitForRequest(kTwsReqMktData, ++asked);
+    ASSERT_GT(again.size(), 5u);
+    EXPECT_EQ(again[4], "ES");
+    EXPECT_TRUE(WaitFor([&] { return es->IsListening(); }));
+
+    TScriptedPrompt closing;
+    closing.Answer(kMrNo);   // the workspace is not saved
     main_->close();
     QApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
