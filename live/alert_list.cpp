@@ -199,6 +199,7 @@ std::unique_ptr<TAlert> TAlertList::CreateAlert(const TAlertRequest& r) {
             break;
         default: break;
     }
+    if (r.settings_of && r.settings_of->GetKind() == r.kind) alert->TakeSettingsOf(*r.settings_of);
     if (!r.comment.empty()) alert->Comment = r.comment;
     alert->BacktestPane = r.chart_box;
     alert->CompileFormula();

@@ -7,6 +7,7 @@
 #include "core/chart.h"
 #include "core/date_locale.h"
 #include "core/folders.h"
+#include "core/ini_access.h"
 #include "core/iso_date_time.h"
 #include "core/log.h"
 #include "core/price_array.h"
@@ -102,6 +103,39 @@ std::string DualTimeFrameReversal(const std::string& slow_state, int crossover) 
     if ((slow_state == "Bull" || slow_state == "BearOS") && crossover == 1) return "Bullish Reversal";
     return {};
 }
+
+bool SlowIntervalOffered(const std::string& interval, char slow) {
+    char c = interval.empty() ? 'D' : static_cast<char>(std::toupper(static_cast<unsigned char>(interval[0])));
+    if (c != 'D' && c != 'M' && c != 'W') c = 'I';
+    switch (std::toupper(static_cast<unsigned char>(slow))) {
+        case 'I':
+        case 'D': return c == 'I';
+        case 'W': return c == 'D' || c == 'I';
+        case 'M': return c != 'M';
+        default: return true;   // quarterly
+    }
+}
+
+TOscillatorSettings ReadOscillatorSettings(const char* section, const std::string& prefix) {
+    const TIniFile ini(GetMainIniPath());
+    TOscillatorSettings values{};
+    for (std::size_t i = 0; i < values.size(); ++i)
+        values[i] = ini.ReadInteger(section, prefix + kOscillatorSettingKeys[i].key, kOscillatorSettingKeys[i].missing);
+    return values;
+}
+
+namespace {
+
+// A number that is 0 or less (no length nor band an oscillator is computed
+// with) takes the QV.INI one, which the alert's window shows in its place.
+void TakeShownForUnset(const TOscillatorNumbers& numbers, const char* section, const std::string& prefix) {
+    if (std::none_of(numbers.begin(), numbers.end(), [](const int32_t* n) { return *n <= 0; })) return;
+    const TOscillatorSettings shown = ReadOscillatorSettings(section, prefix);
+    for (std::size_t i = 0; i < numbers.size(); ++i)
+        if (*numbers[i] <= 0) *numbers[i] = shown[i];
+}
+
+}  // namespace
 
 // ---- TAlert ----
 
@@ -537,6 +571,31 @@ void TQVDualTimeFrameMomentumAlert::SetFastLengths(int32_t rsi, int32_t stoch, i
         std::tie(rsi, stoch, ma1, ma2, lower, upper);
 }
 
+void TQVDualTimeFrameMomentumAlert::TakeSettingsOf(const TAlert& from) {
+    const auto* copied = dynamic_cast<const TQVDualTimeFrameMomentumAlert*>(&from);
+    if (!copied) return;
+    const TQVDualTimeFrameMomentumAlert& c = *copied;
+    SetSlowLengths(c.SlowRSILength, c.SlowStochLength, c.SlowMA1Length, c.SlowMA2Length, c.SlowLowerPct, c.SlowUpperPct);
+    SetFastLengths(c.FastRSILength, c.FastStochLength, c.FastMA1Length, c.FastMA2Length, c.FastLowerPct, c.FastUpperPct);
+    TakeShownForUnset(SlowNumbers(), kDualTimeFrameAlertSection, "");
+    TakeShownForUnset(FastNumbers(), kDualTimeFrameAlertSection, "Crossover");
+    // Slow bars no longer than this chart's would build no slow chart: the
+    // interval of its own chart stays then.
+    if (!SlowIntervalOffered(Interval, copied->SlowChartType)) return;
+    SlowChartType = copied->SlowChartType;
+    const int chart_minutes = AlertIntervalMinutes(Interval);
+    if (chart_minutes <= 0 || copied->SlowChartInterval % chart_minutes == 0)
+        SlowChartInterval = copied->SlowChartInterval;
+}
+
+TOscillatorNumbers TQVDualTimeFrameMomentumAlert::SlowNumbers() {
+    return {&SlowRSILength, &SlowStochLength, &SlowMA1Length, &SlowMA2Length, &SlowUpperPct, &SlowLowerPct};
+}
+
+TOscillatorNumbers TQVDualTimeFrameMomentumAlert::FastNumbers() {
+    return {&FastRSILength, &FastStochLength, &FastMA1Length, &FastMA2Length, &FastUpperPct, &FastLowerPct};
+}
+
 void TQVDualTimeFrameMomentumAlert::DropSlowData() {
     slow_chart_.reset();
     for (auto* a : {&slow_stoch_, &slow_ma1_, &slow_ma2_, &fast_stoch_, &fast_ma1_, &fast_ma2_}) a->reset();
@@ -663,6 +722,16 @@ bool TQVOscOBorOSAlert::Check(TChart* chart) {
     StateText = state == "BullOB" ? "Overbought" : "Oversold";
     RecordHit(*chart);
     return true;
+}
+
+void TQVOscOBorOSAlert::TakeSettingsOf(const TAlert& from) {
+    const auto* copied = dynamic_cast<const TQVOscOBorOSAlert*>(&from);
+    if (!copied) return;
+    const TQVOscOBorOSAlert& c = *copied;
+    std::tie(RSILength, StochLength, MA1Length, MA2Length, UpperPct, LowerPct) =
+        std::tie(c.RSILength, c.StochLength, c.MA1Length, c.MA2Length, c.UpperPct, c.LowerPct);
+    TakeShownForUnset(Numbers(), kQVOscillatorAlertSection, "");
+    OBOSTrigger = c.OBOSTrigger;
 }
 
 void TQVOscOBorOSAlert::LoadFromXml(const pugi::xml_node& e) {

@@ -18,6 +18,7 @@
 
 #include <pugixml.hpp>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -77,6 +78,31 @@ int QVFastCrossover(float a, float b, float c, float d, int32_t lower_pct, int32
 // "Bearish Reversal", or empty for no hit.
 std::string DualTimeFrameReversal(const std::string& slow_state, int crossover);
 
+// Whether a dual-time-frame alert on a chart of interval `interval` may build
+// its slow chart of the interval letter `slow`: only of bars longer than the
+// chart's. The chart's first letter counts; one other than "D", "W" and "M"
+// (minutes, "I", "Q") counts as intraday, an empty interval as daily.
+bool SlowIntervalOffered(const std::string& interval, char slow);
+
+// The QV.INI sections in which the dual-time-frame and QV oscillator dialogs
+// keep the numbers a new alert of their kind starts with.
+inline constexpr const char* kDualTimeFrameAlertSection = "DualTimeFrameMomentumAlert";
+inline constexpr const char* kQVOscillatorAlertSection = "QVOscillatorOBOSAlert";
+// One oscillator's six numbers as QV.INI keeps them: the key (after a
+// section's prefix) and the value when the key is missing, in the order RSI,
+// Stoch, MA 1 and MA 2 length, upper and lower band.
+struct TOscillatorSettingKey {
+    const char* key;
+    int32_t missing;
+};
+inline constexpr TOscillatorSettingKey kOscillatorSettingKeys[6] = {
+    {"RSILength", 13}, {"StochLength", 8}, {"MA1Length", 5}, {"MA2Length", 5}, {"UpperPct", 80}, {"LowerPct", 20}};
+using TOscillatorSettings = std::array<int32_t, 6>;
+// The six numbers of `section` with its keys prefixed by `prefix`.
+TOscillatorSettings ReadOscillatorSettings(const char* section, const std::string& prefix);
+// An alert's six numbers of one oscillator, in the same order.
+using TOscillatorNumbers = std::array<int32_t*, 6>;
+
 enum TAlertKind : int { kAlertBase = 0, kAlertLastBar = 1, kAlertFullChart = 4, kAlertIndicator = 5,
                         kAlertDualTimeFrame = 6, kAlertQVOscObOs = 7 };
 
@@ -133,6 +159,9 @@ public:
     virtual const char* GetTag() const { return "alert"; }
     virtual void LoadFromXml(const pugi::xml_node& element);
     virtual void RefreshFromAnalysis() {}
+    // A pasted alert takes the settings of its kind the copied alert `from`
+    // holds (an alert of another kind gives none).
+    virtual void TakeSettingsOf(const TAlert& /*from*/) {}
     // The firing: see TAlertList. Nothing when already triggered.
     void Trigger();
     virtual void SaveToXml(pugi::xml_node& element) const;
@@ -264,6 +293,12 @@ public:
     void ClearLengths();
     void SetSlowLengths(int32_t rsi, int32_t stoch, int32_t ma1, int32_t ma2, int32_t lower, int32_t upper);
     void SetFastLengths(int32_t rsi, int32_t stoch, int32_t ma1, int32_t ma2, int32_t lower, int32_t upper);
+    // The copied alert's twelve numbers and its slow interval where this
+    // alert's chart offers it (else its own); a number of the copied one
+    // that is 0 or less is QV.INI's, as this alert's window would show it.
+    void TakeSettingsOf(const TAlert& from) override;
+    TOscillatorNumbers SlowNumbers();
+    TOscillatorNumbers FastNumbers();
 
     char SlowChartType = 'D';
     int32_t SlowChartInterval = 60;
@@ -292,6 +327,11 @@ public:
 
     // A new alert's six numbers are 0 until its dialog fills them.
     void ClearLengths() { RSILength = StochLength = MA1Length = MA2Length = LowerPct = UpperPct = 0; }
+    TOscillatorNumbers Numbers() { return {&RSILength, &StochLength, &MA1Length, &MA2Length, &UpperPct, &LowerPct}; }
+    // The copied alert's six numbers and its choice of extreme; a number of
+    // the copied one that is 0 or less is QV.INI's, as this alert's window
+    // would show it.
+    void TakeSettingsOf(const TAlert& from) override;
 
     int32_t RSILength = 13, StochLength = 8, MA1Length = 8, MA2Length = 5, LowerPct = 20, UpperPct = 80;
     int OBOSTrigger = 2;
@@ -309,6 +349,9 @@ struct TAlertRequest {
     bool quiet = false, read_only = false;
     TQvAnalysis* analysis = nullptr;
     IBacktestPane* chart_box = nullptr;   // the backtest's pane: the alert is not kept
+    // A pasted alert's copied alert: the new alert takes the settings of its
+    // kind from it (TAlert::TakeSettingsOf).
+    const TAlert* settings_of = nullptr;
 };
 
 class TAlertList : public IIndicatorAlertList {

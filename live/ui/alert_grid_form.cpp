@@ -259,6 +259,9 @@ void TAlertGridForm::PasteAlert() {
     r.complete_bar_only = target->CompleteBarOnly;
     r.has_bhl_option = target->HasBhlOption;
     r.quiet = true;
+    // A dual-time-frame or QV oscillator alert is its settings: the paste
+    // tests and shows the copied ones, not none.
+    r.settings_of = copied;
     const bool complete_bar_only = target->CompleteBarOnly, has_bhl_option = target->HasBhlOption;
     // Adding the alert rebuilds this tree: the target is not used after it.
     if (TAlert* added = list_->AddAlert(r)) {

@@ -175,7 +175,7 @@ public:
     static constexpr int kPlainHeight = 389, kBacktestHeight = 491;
     // The longest intraday bar a slow chart is built of: a day.
     static constexpr int kMaxSlowMinutes = 1440;
-    static constexpr const char* kSection = "DualTimeFrameMomentumAlert";
+    static constexpr const char* kSection = kDualTimeFrameAlertSection;
 
     explicit TSetupDualTimeFrameMomentumAlertForm(QWidget* parent = nullptr);
 
@@ -236,7 +236,7 @@ private:
 class TSetupQVOscOBorOSAlertForm : public TSetupAlertForm {
     Q_OBJECT
 public:
-    static constexpr const char* kSection = "QVOscillatorOBOSAlert";
+    static constexpr const char* kSection = kQVOscillatorAlertSection;
 
     explicit TSetupQVOscOBorOSAlertForm(QWidget* parent = nullptr);
 

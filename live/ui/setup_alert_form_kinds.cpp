@@ -107,45 +107,29 @@ void SetNumber(TNumberField* field, int value) {
 // Read after CheckNumberFields passed.
 int GetNumber(const TNumberField* field) { return field->IsNumber() ? field->IntNumber() : 0; }
 
-struct TSettingKey { const char* key; int def; TNumberField* TOscillatorFields::*field; };
-const TSettingKey kOscillatorKeys[] = {
-    {"RSILength", 13, &TOscillatorFields::rsi}, {"StochLength", 8, &TOscillatorFields::stoch},
-    {"MA1Length", 5, &TOscillatorFields::ma1},  {"MA2Length", 5, &TOscillatorFields::ma2},
-    {"UpperPct", 80, &TOscillatorFields::upper}, {"LowerPct", 20, &TOscillatorFields::lower}};
+// The dialogs' fields of one oscillator in the order of kOscillatorSettingKeys.
+using TFieldOf = TNumberField* TOscillatorFields::*;
+const TFieldOf kOscillatorFieldOrder[] = {&TOscillatorFields::rsi, &TOscillatorFields::stoch, &TOscillatorFields::ma1,
+                                         &TOscillatorFields::ma2, &TOscillatorFields::upper, &TOscillatorFields::lower};
 
 // Reads (or writes) the six numbers of one oscillator, the keys prefixed.
 void ReadOscillatorSettings(TOscillatorFields& f, const char* section, const std::string& prefix) {
-    const TIniFile ini(GetMainIniPath());
-    for (const TSettingKey& k : kOscillatorKeys)
-        (f.*k.field)->setText(QString::number(ini.ReadInteger(section, prefix + k.key, k.def)));
+    const TOscillatorSettings values = ::ReadOscillatorSettings(section, prefix);
+    for (std::size_t i = 0; i < values.size(); ++i) (f.*kOscillatorFieldOrder[i])->setText(QString::number(values[i]));
 }
 
 void WriteOscillatorSettings(const TOscillatorFields& f, const char* section, const std::string& prefix) {
     const TIniFile ini(GetMainIniPath());
-    for (const TSettingKey& k : kOscillatorKeys) ini.WriteInteger(section, prefix + k.key, GetNumber(f.*k.field));
+    for (std::size_t i = 0; i < std::size(kOscillatorFieldOrder); ++i)
+        ini.WriteInteger(section, prefix + kOscillatorSettingKeys[i].key, GetNumber(f.*kOscillatorFieldOrder[i]));
 }
 
-// An alert's six numbers in the order of kOscillatorKeys.
-using TOscillatorNumbers = std::array<int32_t*, 6>;
-
 void LoadNumbers(TOscillatorFields& f, const TOscillatorNumbers& numbers) {
-    for (std::size_t i = 0; i < numbers.size(); ++i) SetNumber(f.*kOscillatorKeys[i].field, *numbers[i]);
+    for (std::size_t i = 0; i < numbers.size(); ++i) SetNumber(f.*kOscillatorFieldOrder[i], *numbers[i]);
 }
 
 void ReadNumbers(const TOscillatorFields& f, const TOscillatorNumbers& numbers) {
-    for (std::size_t i = 0; i < numbers.size(); ++i) *numbers[i] = GetNumber(f.*kOscillatorKeys[i].field);
-}
-
-TOscillatorNumbers SlowNumbers(TQVDualTimeFrameMomentumAlert& a) {
-    return {&a.SlowRSILength, &a.SlowStochLength, &a.SlowMA1Length, &a.SlowMA2Length, &a.SlowUpperPct, &a.SlowLowerPct};
-}
-
-TOscillatorNumbers FastNumbers(TQVDualTimeFrameMomentumAlert& a) {
-    return {&a.FastRSILength, &a.FastStochLength, &a.FastMA1Length, &a.FastMA2Length, &a.FastUpperPct, &a.FastLowerPct};
-}
-
-TOscillatorNumbers ObOsNumbers(TQVOscOBorOSAlert& a) {
-    return {&a.RSILength, &a.StochLength, &a.MA1Length, &a.MA2Length, &a.UpperPct, &a.LowerPct};
+    for (std::size_t i = 0; i < numbers.size(); ++i) *numbers[i] = GetNumber(f.*kOscillatorFieldOrder[i]);
 }
 
 // The number of a field an action needs; else the field is refused and false.
@@ -344,15 +328,15 @@ void TSetupDualTimeFrameMomentumAlertForm::WriteSettings() {
 }
 
 void TSetupDualTimeFrameMomentumAlertForm::EnableSlowIntervals(char c) {
-    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    if (c != 'D' && c != 'M' && c != 'W') c = 'I';
-    intraday_->setEnabled(c == 'I');
-    minutes_->setEnabled(c == 'I');
-    long_group_->findChild<QLabel*>("LongPeriodLabel")->setEnabled(c == 'I');
-    daily_->setEnabled(c == 'I');
-    weekly_->setEnabled(c == 'D' || c == 'I');
-    monthly_->setEnabled(c == 'D' || c == 'I' || c == 'W');
-    quarterly_->setEnabled(true);
+    const std::string interval(1, c);
+    const bool intraday = SlowIntervalOffered(interval, 'I');
+    intraday_->setEnabled(intraday);
+    minutes_->setEnabled(intraday);
+    long_group_->findChild<QLabel*>("LongPeriodLabel")->setEnabled(intraday);
+    daily_->setEnabled(SlowIntervalOffered(interval, 'D'));
+    weekly_->setEnabled(SlowIntervalOffered(interval, 'W'));
+    monthly_->setEnabled(SlowIntervalOffered(interval, 'M'));
+    quarterly_->setEnabled(SlowIntervalOffered(interval, 'Q'));
 }
 
 void TSetupDualTimeFrameMomentumAlertForm::SetSlowIntervalLetter(char letter) {
@@ -459,8 +443,8 @@ void TSetupDualTimeFrameMomentumAlertForm::LoadSetupForm(TAlert& alert, bool tri
         SetBacktestHandlers({}, {});
     }
     if (auto* dual = dynamic_cast<TQVDualTimeFrameMomentumAlert*>(&alert)) {
-        sak::LoadNumbers(slow_, sak::SlowNumbers(*dual));
-        sak::LoadNumbers(fast_, sak::FastNumbers(*dual));
+        sak::LoadNumbers(slow_, dual->SlowNumbers());
+        sak::LoadNumbers(fast_, dual->FastNumbers());
         SetSlowIntervalLetter(dual->SlowChartType);
         SetSlowMinutes(dual->SlowChartInterval);
     }
@@ -476,8 +460,8 @@ void TSetupDualTimeFrameMomentumAlertForm::ReadSetupForm(TAlert& alert) {
     alert.SyntaxFormula.clear();
     alert.Formula = alert.UserFormula = "QV Dual Time Frame Momentum Alert";
     if (auto* dual = dynamic_cast<TQVDualTimeFrameMomentumAlert*>(&alert)) {
-        sak::ReadNumbers(slow_, sak::SlowNumbers(*dual));
-        sak::ReadNumbers(fast_, sak::FastNumbers(*dual));
+        sak::ReadNumbers(slow_, dual->SlowNumbers());
+        sak::ReadNumbers(fast_, dual->FastNumbers());
         dual->SlowChartType = GetSlowIntervalLetter();
         // Only a long period the chart's can build (OK has refused any other).
         if (const int minutes = GetSlowMinutes(); minutes > 0 && MinutesProblem().isEmpty())
@@ -544,7 +528,7 @@ std::string TSetupQVOscOBorOSAlertForm::GetTriggeredCaptionExtra() const {
 void TSetupQVOscOBorOSAlertForm::LoadSetupForm(TAlert& alert, bool triggered, bool read_only,
                                                std::function<void(bool ok)> on_close) {
     if (auto* obos = dynamic_cast<TQVOscOBorOSAlert*>(&alert)) {
-        sak::LoadNumbers(fields_, sak::ObOsNumbers(*obos));
+        sak::LoadNumbers(fields_, obos->Numbers());
         SetObOsTrigger(obos->OBOSTrigger);
         SetStateText(triggered ? obos->StateText : std::string());
     }
@@ -556,7 +540,7 @@ void TSetupQVOscOBorOSAlertForm::ReadSetupForm(TAlert& alert) {
     alert.SyntaxFormula.clear();
     alert.Formula = alert.UserFormula = "QVOscillator OB or OS";
     if (auto* obos = dynamic_cast<TQVOscOBorOSAlert*>(&alert)) {
-        sak::ReadNumbers(fields_, sak::ObOsNumbers(*obos));
+        sak::ReadNumbers(fields_, obos->Numbers());
         obos->OBOSTrigger = GetObOsTrigger();
     }
 }
