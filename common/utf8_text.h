@@ -5,6 +5,7 @@
 // would otherwise push the last digit of a time out of its text.
 #pragma once
 #include <cstddef>
+#include <istream>
 #include <string>
 #include <string_view>
 
@@ -29,4 +30,18 @@ inline std::string Utf8Prefix(std::string_view text, std::size_t count) {
 inline constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 inline std::string_view WithoutUtf8ByteOrderMark(std::string_view text) {
     return text.starts_with(kUtf8ByteOrderMark) ? text.substr(kUtf8ByteOrderMark.size()) : text;
+}
+
+// The same for a text file read as a stream: moves `in`, a stream at the
+// file's start, past the byte-order mark there; any other start is left
+// unread. Every reader of a text file the user may bring calls it right
+// after opening the file, before it reads a line.
+inline std::istream& SkipUtf8ByteOrderMark(std::istream& in) {
+    if (in.peek() != static_cast<unsigned char>(kUtf8ByteOrderMark[0])) return in;
+    const std::istream::pos_type start = in.tellg();
+    char mark[3] = {};
+    if (in.read(mark, sizeof mark) && std::string_view(mark, sizeof mark) == kUtf8ByteOrderMark) return in;
+    in.clear();
+    in.seekg(start);
+    return in;
 }

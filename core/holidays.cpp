@@ -35,10 +35,9 @@ THolidayList::THolidayList(const std::string& file_path) {
     std::error_code ec;
     if (!fs::is_regular_file(*found, ec) || fs::file_size(*found, ec) > kMaxHolidayBytes || ec) return;
     std::ifstream in(*found, std::ios::binary);
-    if (!in) return;
+    if (!SkipUtf8ByteOrderMark(in)) return;
     std::string line;
-    for (bool first = true; std::getline(in, line); first = false) {
-        if (first) line = std::string(WithoutUtf8ByteOrderMark(line));
+    while (std::getline(in, line)) {
         line = Trim(line);
         if (!line.empty()) lines_.push_back(line);
     }

@@ -1,6 +1,7 @@
 // live_workspace_files.cpp — see live_workspace_files.h.
 #include "live/live_workspace_files.h"
 
+#include "common/utf8_text.h"
 #include "core/folders.h"
 #include "core/xml_attr.h"
 #include "platform/file_lookup.h"
@@ -82,7 +83,7 @@ std::string ReadTemplateBody(const std::string& template_file) {
     std::ifstream in(platform::ResolvePathNoCase(template_file), std::ios::binary);
     if (!in) return {};
     std::ostringstream all;
-    all << in.rdbuf();
+    all << SkipUtf8ByteOrderMark(in).rdbuf();
     if (in.bad()) return {};
     const std::vector<std::string> lines = lwf::SplitLines(all.str());
     std::string body;

@@ -241,12 +241,12 @@ bool ReadAsciiLayoutFile(const std::string& path, TAsciiLayout& layout) {
     std::error_code ec;
     if (std::filesystem::is_directory(path, ec)) return false;
     std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
+    if (!SkipUtf8ByteOrderMark(in)) return false;
     std::string text(ascii_layout::kMaxLayoutFileBytes, '\0');
     in.read(text.data(), static_cast<std::streamsize>(text.size()));
     if (in.bad()) return false;
     text.resize(static_cast<size_t>(in.gcount()));
-    ReadAsciiLayoutText(WithoutUtf8ByteOrderMark(text), layout);
+    ReadAsciiLayoutText(text, layout);
     return true;
 }
 

@@ -206,7 +206,7 @@ bool TFormulaEdit::LoadFormulaFile(const std::string& path, std::string* unreada
         return false;
     }
     std::ostringstream s;
-    s << in.rdbuf();
+    s << SkipUtf8ByteOrderMark(in).rdbuf();
     if (in.bad()) {
         if (unreadable) *unreadable = std::strerror(errno ? errno : EIO);
         return false;
@@ -215,7 +215,7 @@ bool TFormulaEdit::LoadFormulaFile(const std::string& path, std::string* unreada
     // A file holding a NUL byte is not a text file.
     if (text.find('\0') != std::string::npos) return false;
     std::string line;
-    for (char c : WithoutUtf8ByteOrderMark(text)) {
+    for (char c : text) {
         if (c == '\n') {
             lines_.push_back(line);
             line.clear();

@@ -166,7 +166,7 @@ std::string ReadWholeFile(const std::string& path) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) throw std::runtime_error(CannotOpenText(path));
     std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error(CannotOpenText(path));
+    if (!SkipUtf8ByteOrderMark(in)) throw std::runtime_error(CannotOpenText(path));
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in.bad()) throw std::runtime_error(CannotOpenText(path));
     return text;

@@ -1,6 +1,7 @@
 // matrix_cycle_editor.cpp — see matrix_cycle_editor.h.
 #include "tools/matrix_cycle_editor.h"
 
+#include "common/utf8_text.h"
 #include "core/folders.h"
 #include "core/log.h"
 #include "core/text_utils.h"
@@ -71,6 +72,7 @@ TMatrixColumn LoadMatrixColumn(const std::string& market, int n) {
     const std::string path = MatrixCycleFilePath(market, n);
     if (path.empty()) return column;
     std::ifstream in(path, std::ios::binary);
+    SkipUtf8ByteOrderMark(in);
     std::string line;
     while (in && std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();

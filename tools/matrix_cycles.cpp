@@ -26,10 +26,9 @@ std::vector<std::string> MatrixFileLines(const std::string& path) {
     std::ifstream in(platform::ResolvePathNoCase(path), std::ios::binary);
     if (!in) throw std::runtime_error("Cannot open file " + path);
     std::ostringstream text;
-    text << in.rdbuf();
+    text << SkipUtf8ByteOrderMark(in).rdbuf();
     if (in.bad()) throw std::runtime_error("Cannot read file " + path);
-    const std::string whole = text.str();
-    return SplitMatrixLines(WithoutUtf8ByteOrderMark(whole));
+    return SplitMatrixLines(text.str());
 }
 
 // A date of a template line in the file's own format, with an optional

@@ -292,11 +292,10 @@ void TStringTable::LoadFromDelimitedFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) throw std::runtime_error("Cannot open file " + path);
     std::ostringstream text;
-    text << in.rdbuf();
+    text << SkipUtf8ByteOrderMark(in).rdbuf();
     if (in.bad()) throw std::runtime_error("Cannot open file " + path);
     try {
-        const std::string whole = text.str();
-        FromDelimitedText(WithoutUtf8ByteOrderMark(whole));
+        FromDelimitedText(text.str());
     } catch (const std::length_error&) {
         throw std::runtime_error("Cannot open file " + path);
     }

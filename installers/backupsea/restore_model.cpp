@@ -1,6 +1,7 @@
 // restore_model.cpp — see restore_model.h.
 #include "installers/backupsea/restore_model.h"
 
+#include "common/utf8_text.h"
 #include "platform/file_lookup.h"
 #include "platform/file_replace.h"
 
@@ -59,6 +60,7 @@ std::optional<std::string> RestoreRelativeName(const std::string& restore_path, 
 
 std::string ReadRestorePathText(const std::string& ini_text) {
     std::istringstream in(ini_text);
+    SkipUtf8ByteOrderMark(in);
     std::string line;
     bool in_section = false;
     while (std::getline(in, line)) {

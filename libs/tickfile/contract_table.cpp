@@ -1,6 +1,7 @@
 // contract_table.cpp — see contract_table.h.
 #include "libs/tickfile/contract_table.h"
 
+#include "common/utf8_text.h"
 #include "libs/tickfile/tick_file.h"
 #include "libs/tickfile/tick_file_name.h"
 #include "platform/file_lookup.h"
@@ -92,7 +93,7 @@ bool ReadContractTable(const std::string& native_path, std::vector<TContractReco
     const auto found = platform::FindPathNoCase(native_path);
     if (!found) return false;
     std::ifstream in(*found);
-    if (!in) return false;
+    if (!SkipUtf8ByteOrderMark(in)) return false;
     std::string line;
     while (out.size() < kMaxContractRecords && std::getline(in, line)) {
         if (line.size() > 149) line.resize(149);

@@ -2,6 +2,7 @@
 #include "libs/tickfile/rollover_table.h"
 
 #include "common/number_text.h"
+#include "common/utf8_text.h"
 
 #include "libs/tickfile/contract_table.h"
 #include "libs/tickfile/tick_dates.h"
@@ -164,7 +165,7 @@ int BuildRollover(const char* symbol_in, const char* folder_in, int mode, int ru
         const auto found = platform::FindPathNoCase(NativePath(RollFilePath(roll_folder_in ? roll_folder_in : "", symbol)));
         std::ifstream in;
         if (found) in.open(*found);
-        if (!found || !in) return TT_ROLL_NO_ROLL_FILE;
+        if (!found || !SkipUtf8ByteOrderMark(in)) return TT_ROLL_NO_ROLL_FILE;
         for (;;) {
             std::string line;
             long roll = 0, contract = 0;

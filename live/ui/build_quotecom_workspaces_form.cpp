@@ -1,6 +1,7 @@
 // build_quotecom_workspaces_form.cpp — see build_quotecom_workspaces_form.h.
 #include "live/ui/build_quotecom_workspaces_form.h"
 
+#include "common/utf8_text.h"
 #include "core/ui/number_field.h"
 
 #include "core/ini_access.h"
@@ -165,7 +166,7 @@ void TBuildQuoteComWorkspacesForm::Browse() {
 bool TBuildQuoteComWorkspacesForm::LoadSymbolFile(const std::string& path) {
     symbols_->clear();
     std::ifstream in(platform::ResolvePathNoCase(path), std::ios::binary);
-    if (!in) return false;
+    if (!SkipUtf8ByteOrderMark(in)) return false;
     std::string line;
     while (std::getline(in, line)) {
         while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();

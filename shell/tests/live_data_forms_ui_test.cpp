@@ -327,7 +327,8 @@ TEST_F(LiveDataForms, PortfolioBuilderPicksChartsAndBuildsOpenableWorkspaces) {
 TEST_F(LiveDataForms, QuoteComBuilderWritesLiveWorkspacesFromASymbolFile) {
     const fs::path symbols = base_ / "lists" / "futures.txt";
     fs::create_directories(symbols.parent_path());
-    std::ofstream(symbols, std::ios::binary) << "=GLOBEX:ES\r\nNQ\r\n=A&B<\"\r\n";
+    // Saved by a spreadsheet: a byte-order mark first.
+    std::ofstream(symbols, std::ios::binary) << "\xEF\xBB\xBF" "=GLOBEX:ES\r\nNQ\r\n=A&B<\"\r\n";
     std::string offered_folder;
     RunItem(I::GroupofWorkspacesfromQuoteComSymbolListItem, "Build Workspaces", [&](QDialog& d) {
         auto* form = qobject_cast<TBuildQuoteComWorkspacesForm*>(&d);

@@ -461,6 +461,40 @@ TEST_F(MatrixCyclesWindows, EditorSavesAndLoadsMarketsFromTheMenu) {
     EXPECT_TRUE(ran);
 }
 
+// A market's files written by a spreadsheet start with a byte-order mark:
+// chosen in the editor, their "Point 1" shows its number, and saving the
+// market again writes no mark.
+TEST_F(MatrixCyclesWindows, EditorReadsMarketFilesThatStartWithAByteOrderMark) {
+    TScriptedPrompt prompt;
+    const fs::path sheet = base_ / "MatrixCycles" / "Markets" / "Sheet";
+    fs::create_directories(sheet);
+    std::ofstream(sheet / "Cycle1.mc", std::ios::binary) << "\xEF\xBB\xBF" "1,20\r\n2,40\r\n";
+    std::ofstream(sheet / "Cycle2.mc", std::ios::binary) << "\xEF\xBB\xBF" "1,25,20,30\r\n";
+    bool ran = false;
+    WhenShown<TEditMatrixCyclesForm>([&](TEditMatrixCyclesForm* form) {
+        ASSERT_TRUE(form);
+        Child<QPushButton>(form, "OpenFileButton")->click();
+        auto found = form->MarketFoldersListBox->findItems("Sheet", Qt::MatchExactly);
+        ASSERT_FALSE(found.isEmpty());
+        form->MarketFoldersListBox->setCurrentItem(found.front());
+        Child<QPushButton>(form, "SelectButton")->click();
+        EXPECT_EQ(form->mcGrid->item(0, 0)->text(), "20");
+        EXPECT_EQ(form->mcGrid->item(1, 0)->text(), "40");
+        EXPECT_EQ(form->mcGrid->item(0, 1)->text(), "25");
+        ASSERT_TRUE(Child<QPushButton>(form, "SaveCycle1Button")->isEnabled());
+        prompt.Answer(kMrYes);   // the file is replaced
+        prompt.Answer(kMrYes);   // with its two points
+        Child<QPushButton>(form, "SaveCycle1Button")->click();
+        std::ifstream in(sheet / "Cycle1.mc", std::ios::binary);
+        const std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(saved.substr(0, 4), "1,20") << saved;
+        ran = true;
+        form->accept();
+    });
+    RunMenu(TCommandId::EditMatrixCyclesAction);
+    EXPECT_TRUE(ran);
+}
+
 // A market name that would leave the markets folder is refused by "Save n"
 // in the program's own box over the editor, which says why; no question is
 // asked, nothing is written, and the keyboard is back in the name's field.

@@ -116,6 +116,16 @@ protected:
     std::vector<RolloverEntry> entries;
 };
 
+// The contract table and a roll file saved by a spreadsheet start with a
+// byte-order mark: their first lines read as without it.
+TEST_F(Rollover, TablesStartingWithAByteOrderMarkReadAsWithout) {
+    std::ofstream(dir.path() / "db" / "COMCONS.XTC", std::ios::binary)
+        << "\xEF\xBB\xBF" "S&P SP SP SPX HMUZ\r\nBOND US US TBOND HMUZ\r\n";
+    std::ofstream(dir.path() / "rolls" / "SP-9957.ROL", std::ios::binary)
+        << "\xEF\xBB\xBF" "980316 9806 1.5\r\n19980615 199809 2.0\r\n";
+    Expect(Build("SP", 'L', 9957, 980302, 19980612), {{19980313, 3.5f, 1998, 'H'}, {19980612, 2.0f, 1998, 'M'}}, 9957, 'L');
+}
+
 TEST_F(Rollover, ARollFileGivesRollDatesAndCumulatedGaps) {
     // 16 March 1998 ends March on the Friday before and makes June current.
     Expect(Build("SP", 'L', 9957, 980302, 19980612), {{19980313, 3.5f, 1998, 'H'}, {19980612, 2.0f, 1998, 'M'}}, 9957, 'L');
