@@ -315,6 +315,8 @@ void TChartChildWindow::LoadTemplate(const std::string& path) {
     element_->indicators.Read(indicators.child("indicators"));
     GivePaneIndicators(*chart_box_, element_->indicators);
     RepaintChart();
+    // The panes it added name their tabs now, not only once each is chosen.
+    time_studies_->NameTabs();
 }
 
 bool TChartChildWindow::SaveTemplate(const std::string& path, std::string* error) const {
