@@ -74,7 +74,13 @@ TLine* TQvChartBox::ObjectAt(int x, int y) const {
     return lines_->HitTest(x, y, best);
 }
 
-void TQvChartBox::WriteUndo(pugi::xml_node node) const { lines_->WriteChildren(node); }
+// The snapshot holds the set's own attributes too: read back without them,
+// the set would take the defaults of an element that lacks them, and a save
+// would then write a set that differs from the one before the change.
+void TQvChartBox::WriteUndo(pugi::xml_node node) const {
+    lines_->WriteAttributes(node);
+    lines_->WriteChildren(node);
+}
 
 void TQvChartBox::ReadUndo(const pugi::xml_node& element) {
     lines_->Clear();

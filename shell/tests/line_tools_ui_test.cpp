@@ -95,6 +95,30 @@ TEST_F(LineToolsWindow, TrendLinesDrawnWithTheMouseFromTheLineToolsButton) {
     EXPECT_EQ(window_->ChartBox()->Lines().Count(), lines_before + 1);
 }
 
+// A line drawn and taken back with Ctrl+Z leaves the chart as it was saved:
+// nothing is left to ask about when it closes.
+TEST_F(LineToolsWindow, ALineDrawnAndTakenBackWithCtrlZLeavesNothingToSave) {
+    window_->MarkSaved();
+    ASSERT_FALSE(window_->IsModified());
+    const int lines_before = box_->Lines().Count();
+    PressTrendButton();
+    const int last = box_->View().LastVisibleBar;
+    QTest::mouseClick(box_, Qt::LeftButton, {}, At(last - 30));
+    QTest::mouseMove(box_, At(last - 20));
+    QTest::mouseClick(box_, Qt::LeftButton, {}, At(last - 10));
+    QTest::mouseClick(box_, Qt::RightButton, {}, At(last - 40));   // the tool ends
+    ASSERT_EQ(box_->Lines().Count(), lines_before + 1);
+    ASSERT_TRUE(window_->IsModified());
+    main_->activateWindow();
+    QWidget* focus = QApplication::focusWidget();
+    QTest::keyClick(focus ? focus : main_.get(), Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_EQ(box_->Lines().Count(), lines_before) << "Ctrl+Z took the line back";
+    EXPECT_FALSE(window_->IsModified());
+    TScriptedPrompt prompt;
+    window_->close();
+    EXPECT_TRUE(prompt.questions.empty()) << prompt.questions.front().text;
+}
+
 // Training mode starts the cut-off tool; a click on a bar cuts the chart
 // there and ends the tool; the "Training mode - choose cutoff bar" button
 // starts it again for a further cut.
