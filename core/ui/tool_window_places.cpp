@@ -596,7 +596,12 @@ QRect PlaceBeside(const QRect& main_frame, const QRect& work_area, const QSize& 
     // start) may reach beyond the frame the window manager gives it.
     const int inside_x = std::max(std::min(work_area.x() + work_area.width(), main_frame.x() + main_frame.width()) - w,
                                   main_frame.x());
-    const int inside_y = std::clamp(work_area.y(), main_frame.y(), main_frame.y() + main_frame.height());
+    // Likewise from top to bottom: a window taller than the room below the
+    // work area's top stands higher, its bottom on the main window's (its
+    // top never above the main window's), not past the main window's edge.
+    const int main_bottom = main_frame.y() + main_frame.height();
+    const int inside_y =
+        std::max(std::min(std::clamp(work_area.y(), main_frame.y(), main_bottom), main_bottom - h), main_frame.y());
     QPoint at;
     if (right_has_room) {
         at = {main_frame.x() + main_frame.width(), main_frame.y()};

@@ -30,7 +30,9 @@ class QWidget;
 // the places walked that covers least of them (the first place when all
 // cover alike). Every place but the first stands by the main window
 // (StandsByMainWindow); the place inside the work area never reaches past
-// the main window's frame, however wide the work area is told.
+// the main window's frame, however wide the work area is told, and a window
+// taller than the room below the work area's top stands higher there, its
+// bottom on the main window's (its top never above the main window's).
 QRect PlaceBeside(const QRect& main_frame, const QRect& work_area, const QSize& frame_size, const QRect& screen,
                   const std::vector<QRect>& open = {});
 

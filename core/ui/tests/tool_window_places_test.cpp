@@ -38,6 +38,9 @@ const BesideCase kBesideCases[] = {
     {"a tall window keeps its bottom on the screen", {0, 700, 900, 300}, {4, 760, 892, 240}, {300, 500}, {900, 524}},
     {"a main window above the screen's top", {100, -50, 700, 500}, {105, 10, 690, 430}, {300, 200}, {800, 24}},
     {"a window larger than the screen", {0, 24, 1280, 1000}, {4, 90, 1272, 900}, {1400, 1100}, {0, 24}},
+    {"no room beside, too tall below the work area's top: its bottom on the main window's", {160, 120, 1170, 740},
+     {222, 200, 1040, 640}, {923, 700}, {339, 160}},
+    {"taller than the main window: at its top", {160, 120, 1170, 740}, {222, 200, 1040, 640}, {923, 800}, {339, 120}},
 };
 
 }  // namespace

@@ -1,8 +1,10 @@
 """Cases of the desktop driver (qv_desktop.py) on where tool windows open:
 a labels window opened at the main window's client origin stands at the
-same place at its first opening as at later ones, and "View Bars" stands
-over the main window, not past its right edge. Each case takes the program
-and the driver's module (its helpers)."""
+same place at its first opening as at later ones, "View Bars" stands
+over the main window, not past its right edge, and "Roc And QV Oscillator
+Scan", too wide for the room beside the main window and taller than the room
+below its work area's top, stands over it, wholly inside its frame. Each case
+takes the program and the driver's module (its helpers)."""
 
 
 def open_by_menu(program, d, edges):
@@ -39,7 +41,8 @@ def labels_frames(program, d, edges, title, open_it, times=3):
 def tool_windows_where_placed(program, d):
     """The labels window three times, closed between: each time its frame
     stands at one place, at the main window's client origin; View Bars
-    stands wholly over the main window's width."""
+    stands wholly over the main window's width; the Roc And QV Oscillator
+    Scan stands beside or wholly over the main window."""
     program.open_chart()
     edges = program.menu_titles()
     program.refresh()
@@ -65,4 +68,22 @@ def tool_windows_where_placed(program, d):
     d.run("xdotool", "windowactivate", "--sync", bars.id, check=False)
     d.key("Escape")
     d.wait_for("the bars to close", lambda: all(w.id != bars.id for w in d.windows()))
+
+    # Scans > "Roc And QV Oscillator Scanner..." (the menu's fourth item).
+    program.refresh()
+    main = d.frame_of(program.main)
+    program.open_menu_by_click(edges[d.MENUS.index("Scans")])
+    d.key("Down", "Down", "Down", "Down", "Return")
+    scan = d.wait_for('"Roc And QV Oscillator Scan"', lambda: d.titled("^Roc And QV Oscillator Scan$"))[0]
+    frame = d.steady_frame(scan.id)
+    d.note(f"Roc And QV Oscillator Scan frame {frame}, main window {main}")
+    beside = frame[0] >= main[0] + main[2] or frame[0] + frame[2] <= main[0]
+    over = (main[0] <= frame[0] and frame[0] + frame[2] <= main[0] + main[2] and main[1] <= frame[1]
+            and frame[1] + frame[3] <= main[1] + main[3])
+    if not (beside or over) or not d.on_screen(frame):
+        failures.append(f"Roc And QV Oscillator Scan at {frame} stands neither beside nor over the main window "
+                        f"at {main}, wholly on the screen")
+    d.run("xdotool", "windowactivate", "--sync", scan.id, check=False)
+    d.key("Escape")
+    d.wait_for("the scan to close", lambda: all(w.id != scan.id for w in d.windows()))
     d.fail_with(failures)
