@@ -40,6 +40,7 @@
 #include "tools/ui/price_histogram.h"
 #include "tools/ui/report_manager_form.h"
 #include "tools/ui/small_prompts.h"
+#include "tools/ui/table_printer.h"
 #include "tools/tests/ui/shots.h"
 #include "tools/ui/tools_windows.h"
 
@@ -47,6 +48,11 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDoubleSpinBox>
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
+#include <QPrinter>
 #include <QHeaderView>
 #include <QLayout>
 #include <QMdiArea>
@@ -57,6 +63,7 @@
 #include <QTest>
 #include <QTableWidget>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <QWindow>
 #include <filesystem>
@@ -65,9 +72,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <set>
+#include <utility>
 
 namespace cpp_projection_ui_test {
 
@@ -365,6 +374,67 @@ TEST_F(CppProjectionWindow, DetailTableOpensBesideTheMainWindowClearOfTheFibPric
         << at << ": apart from the main window";
     ASSERT_TRUE(grid->windowHandle());
     EXPECT_EQ(grid->windowHandle()->transientParent(), main_->windowHandle()) << "not owned by the main window";
+    Press(fib->findChild<QPushButton*>("CloseButton"));
+}
+
+// "Print Table..." prints the detail table with its title centred over the
+// table, as the column titles stand in their cells: the printer gets a page
+// of the table, and the same page painted shows the title's middle at the
+// table's.
+TEST_F(CppProjectionWindow, ThePrintedTableHasItsTitleCentredOverIt) {
+    TScriptedPrompt prompt;
+    TfrmFibPrice* fib = NewProjection();
+    ASSERT_TRUE(fib && fib->isVisible());
+    DrawTool(TCommandId::cmdRETdn, {60, 30}, prompt);
+    Press(fib->findChild<QPushButton*>("DetailTableButton"));
+    TCPPGridForm* grid = Grid();
+    ASSERT_TRUE(grid && grid->isVisible());
+    ASSERT_GT(grid->Projection().RowCount(), 0);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath("cpp.pdf");
+    int asked = 0;
+    SetPrinterChooser([&](QPrinter& printer, QWidget*) {
+        ++asked;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(path);
+        return true;
+    });
+    Press(grid->PrintButton());
+    SetPrinterChooser({});
+    EXPECT_EQ(asked, 1);
+    EXPECT_GT(QFileInfo(path).size(), 0) << "the page was printed";
+
+    // The same page on a letter-sized page at 96 dots an inch.
+    QImage page(816, 1056, QImage::Format_RGB32);
+    page.setDotsPerMeterX(3780);
+    page.setDotsPerMeterY(3780);
+    page.fill(Qt::white);
+    const TTablePrintOptions options = grid->PrintOptions();
+    ASSERT_FALSE(options.title.empty());
+    {
+        QPainter painter(&page);
+        PaintStringTable(painter, TablePrintArea(page), grid->Table(), options, [] { return false; });
+    }
+    if (const char* shots = std::getenv("QV_PRINT_SHOT")) page.save(QString(shots) + "/cpp-table.png");
+    // The ink of a band of rows: its first and last columns.
+    const auto ink = [&page](int top, int bottom) {
+        int first = page.width(), last = -1;
+        for (int y = top; y < bottom; ++y)
+            for (int x = 0; x < page.width(); ++x)
+                if (qGray(page.pixel(x, y)) < 128) first = std::min(first, x), last = std::max(last, x);
+        return std::pair(first, last);
+    };
+    const int line = QFontMetrics(QFont(options.font_family, options.font_points)).height() * 13 / 10;
+    const auto [title_first, title_last] = ink(0, line - 1);
+    ASSERT_LT(title_first, title_last) << "a title";
+    // The table's cells: from the printed column titles' row down.
+    const int header = options.header_size + line;
+    const auto [table_first, table_last] = ink(header, header + 4 * line);
+    ASSERT_LT(table_first, table_last);
+    EXPECT_NEAR((title_first + title_last) / 2.0, (table_first + table_last) / 2.0, 12)
+        << "title from " << title_first << " to " << title_last << ", table from " << table_first << " to "
+        << table_last;
     Press(fib->findChild<QPushButton*>("CloseButton"));
 }
 

@@ -10,6 +10,7 @@
 #include <QPaintDevice>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QStringList>
 
 #include <algorithm>
 #include <cmath>
@@ -100,12 +101,16 @@ int PaintStringTable(QPainter& painter, const QRectF& page, const TStringTable& 
             x += w;
         }
     };
+    // The title stands centred over the table, a line of its own for each
+    // of its lines.
+    const double table_width = std::min(std::accumulate(widths.begin(), widths.end(), 0.0), page.width());
+    const QStringList title_lines =
+        options.title.empty() ? QStringList() : QString::fromStdString(options.title).split('\n');
     auto start_page = [&] {
         double y = page.top();
-        if (!options.title.empty()) {
-            painter.setFont(bold);
-            painter.drawText(QRectF(page.left(), y, page.width(), h), Qt::AlignLeft | Qt::AlignVCenter,
-                             QString::fromStdString(options.title));
+        painter.setFont(bold);
+        for (const QString& line : title_lines) {
+            painter.drawText(QRectF(page.left(), y, table_width, h), Qt::AlignHCenter | Qt::AlignVCenter, line);
             y += h;
         }
         y += header;

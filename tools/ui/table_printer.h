@@ -1,9 +1,10 @@
 // table_printer.h — prints a TStringTable: the report tables, the set
 // editor's grids and later the other grids. Columns keep their on-screen
 // widths, never narrower than their printed texts, within the page width (a
-// smaller font when the texts alone are wider); rows flow over as many pages as they need,
-// each page starting with the table's title row. The painting works on any
-// paint device, so tests paint pages into images.
+// smaller font when the texts alone are wider); rows flow over as many pages
+// as they need, each page starting with the title centred over the table and
+// the table's title row. The painting works on any paint device, so tests
+// paint pages into images.
 #pragma once
 #include "tools/string_table.h"
 
@@ -19,7 +20,7 @@ class QPrinter;
 class QWidget;
 
 struct TTablePrintOptions {
-    std::string title;                  // printed above the table on every page
+    std::string title;                  // printed centred above the table on every page, a line for each "\n"
     std::vector<int> col_widths;        // on-screen widths in pixels; missing ones 64
     std::vector<Qt::Alignment> alignments;  // per column; centred when missing
     int first_col = 0;

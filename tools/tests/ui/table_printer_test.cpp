@@ -8,7 +8,13 @@
 #include <QImage>
 #include <QPrinter>
 #include <QTemporaryDir>
+#include <QFontMetrics>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -79,6 +85,56 @@ TEST(TablePrinter, APrintedPdfHoldsEveryPage) {
     EXPECT_EQ(pdf.count("/Type /Page\n") + pdf.count("/Type /Page\r") + pdf.count("/Type /Page ") +
                   pdf.count("/Type /Page/") + pdf.count("/Type /Page>"),
               pages);
+}
+
+// The columns of ink in `image` between rows `top` and `bottom`: the first
+// and the last.
+std::pair<int, int> InkColumns(const QImage& image, int top, int bottom) {
+    int first = image.width(), last = -1;
+    for (int y = top; y < bottom; ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 128) {
+                first = std::min(first, x);
+                last = std::max(last, x);
+            }
+    return {first, last};
+}
+
+// The title stands centred over the table, as the column titles stand
+// centred in their cells; a title of several lines prints each line centred
+// on a line of its own, above the table.
+TEST(TablePrinter, TheTitleIsCentredOverTheTableLineByLine) {
+    TestApp();
+    struct Case { const char* what; std::string title; int lines; };
+    const Case cases[] = {
+        {"one line", "Custom Price Projection - Beta", 1},
+        {"two lines", "Portfolio: Demo\nStandard Chart: Beta", 2},
+    };
+    for (const Case& c : cases) {
+        QImage image(800, 400, QImage::Format_RGB32);
+        image.setDotsPerMeterX(3780);  // 96 dpi
+        image.setDotsPerMeterY(3780);
+        image.fill(Qt::white);
+        TTablePrintOptions options;
+        options.title = c.title;
+        options.col_widths = {200, 150, 150, 0};
+        options.borders = false;
+        {
+            QPainter painter(&image);
+            PaintStringTable(painter, QRectF(50, 0, 700, 400), Numbers(3), options, [] { return true; });
+        }
+        if (const char* dir = std::getenv("QV_PRINT_SHOT")) image.save(QString(dir) + "/title-" + QString::number(c.lines) + ".png");
+        // The table: 500 pixels from x = 50; its middle at 300.
+        const int line = QFontMetrics(QFont("Courier New", 9)).height() * 13 / 10 + 1;
+        for (int l = 0; l < c.lines; ++l) {
+            const auto [first, last] = InkColumns(image, l * line + 2, (l + 1) * line - 2);
+            ASSERT_LT(first, last) << c.what << ": line " << l << " has ink";
+            EXPECT_NEAR((first + last) / 2.0, 300, 8) << c.what << ": line " << l << " from " << first << " to " << last;
+        }
+        // Below the title lines: the column titles' row, then the rows.
+        const auto [first, last] = InkColumns(image, c.lines * line + 2, (c.lines + 1) * line - 2);
+        EXPECT_LT(first, 150) << c.what << ": the column titles follow the title";
+    }
 }
 
 }  // namespace
