@@ -273,20 +273,27 @@ TEST_F(ReportWindows, ManagerListsPerTypeSwitchesToCalendarDaysAndRefusesAHistog
     EXPECT_EQ(GetLastReportType(), 1);
 }
 
-// The dialog keeps one width whichever type is chosen, opened on a type with
-// nothing saved or on one with the longest name (24 characters), and that
-// width shows every type's list whole.
+// The dialog keeps one width whichever type is chosen, opened on a chart
+// with nothing saved, on a type with nothing saved or on one with the
+// longest name (24 characters, of the widest letter too), and that width
+// shows every type's list whole.
 TEST_F(ReportWindows, ManagerKeepsItsWidthAsTheTypeChanges) {
     const std::string db = GetDbFolder();
+    TfrmReportManager* bare = OpenManager(TCommandId::DTPAction);
+    ASSERT_TRUE(bare);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(bare));
+    const int width = bare->width();
+    Press(bare->CloseButton());
     SaveHistogramTables(db, "Weekly swing retracement", chart_no_, 2, {{45000, 10}});
     SaveHistogramTables(db, "Blitz", chart_no_, 1, {{45000, 20}});
+    SaveHistogramTables(db, std::string(24, 'W'), chart_no_, 0, {{45000, 30}});
     const TCommandId first_of[] = {TCommandId::DTPAction, TCommandId::CTPAction};
     for (TCommandId first : first_of) {
         SCOPED_TRACE(CommandName(first));
         TfrmReportManager* m = OpenManager(first);
         ASSERT_TRUE(m);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(m));
-        const int width = m->width();
+        EXPECT_EQ(m->width(), width) << "as on a chart without histograms";
         for (int type : {0, 2, 3, 1, 2, 0}) {
             Press(m->TypeButton(type));
             if (type == 2) {

@@ -35,9 +35,14 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <memory>
 
 namespace {
+
+// The characters a histogram's name holds (its name dialog takes no more).
+constexpr std::size_t kHistogramNameLength = 24;
 
 QPointer<TfrmReportManager> g_manager;
 IHistogramPanes* g_panes = nullptr;
@@ -151,7 +156,7 @@ void TfrmReportManager::showEvent(QShowEvent* event) {
     type_ = std::clamp<int>(GetLastReportType(), 0, 3);
     if (TfrmRunReport* r = RunReportWindow()) r->SetReportType(type_);
     types_[static_cast<size_t>(type_)]->setChecked(true);
-    WidenForEveryType();
+    WidenForTheWidestRow();
     FilterSavedHistograms();
 }
 
@@ -166,21 +171,17 @@ void TfrmReportManager::FillList(const std::vector<TSavedHistogram>& rows) {
     ShowAllColumns(list_);
 }
 
-void TfrmReportManager::WidenForEveryType() {
-    // The chart's histograms of every type listed at once give the widest
-    // list any type needs; held as the list's least width, the dialog keeps
-    // one width whichever type is chosen. A table that cannot be read is
-    // told by the listing that follows.
-    std::vector<TSavedHistogram> all;
-    for (int t = 0; t < 4; ++t) {
-        try {
-            const std::vector<TSavedHistogram> some = ListHistograms(GetDbFolder(), ChartNo(), t);
-            all.insert(all.end(), some.begin(), some.end());
-        } catch (const std::exception&) {
-        }
-    }
-    FillList(all);
-    widest_list_ = std::max(widest_list_, list_->minimumWidth());
+void TfrmReportManager::WidenForTheWidestRow() {
+    // The widest row the list can show: the largest numbers, the last type
+    // and a name of as many of the widest letter as a histogram's name holds.
+    // Held as the list's least width, the dialog keeps one width whatever the
+    // chart, its histograms, the type chosen or a histogram saved since.
+    TSavedHistogram widest;
+    widest.Number = widest.ChartNo = std::numeric_limits<int32_t>::max();
+    widest.Name.assign(kHistogramNameLength, 'W');
+    widest.ReportType = kCustomPriceReport;
+    FillList({widest});
+    widest_list_ = list_->minimumWidth();
 }
 
 void TfrmReportManager::FilterSavedHistograms() {

@@ -64,8 +64,8 @@ private:
     const TSavedHistogram* Selected() const;
     // The rows into the list, its columns shown whole.
     void FillList(const std::vector<TSavedHistogram>& rows);
-    // The list made as wide as the widest type's histograms need.
-    void WidenForEveryType();
+    // The list made as wide as the widest row a histogram can give.
+    void WidenForTheWidestRow();
 
     IReportHost& host_;
     QPointer<TQvTimeStudyBox> pane_;
