@@ -89,20 +89,8 @@ inline int DarkPixels(const QImage& picture, int top, int bottom, int left = 1, 
 }  // namespace capture_ui_test
 
 // The demo main window with Beta maximized and an RSI pane under its chart.
-class CaptureUi : public TMainWindowChartFixture {
+class CaptureUi : public TStudiesMainWindowFixture {
 protected:
-    void SetUp() override {
-        TMainWindowChartFixture::SetUp();
-        ClearTimeStudyAnalysisMakers();
-        RegisterStudies();
-    }
-    void TearDown() override {
-        TMainWindowChartFixture::TearDown();
-        ClearTimeStudyAnalysisMakers();
-        SetHistogramAnalysisMaker(nullptr);
-        ClearIndicatorOptionForms();
-        for (const std::string& name : ChartBoxPartNames()) RegisterChartBoxPart(name, {});
-    }
     // Presses F7's item and answers "Capture or Print" with the format (by
     // its list index) and target; `more` then acts on what follows.
     void CaptureThroughF7(int format, bool ftp) {

@@ -4,8 +4,11 @@
 #pragma once
 #include "chart/tests/ui/demo_charts.h"
 #include "chart/ui/chart_box.h"
+#include "chart/ui/chart_box_parts.h"
 #include "chart/ui/chart_child_window.h"
 #include "chart/ui/chart_window_kind.h"
+#include "chart/ui/histogram_makers.h"
+#include "chart/ui/indicator_option_forms.h"
 #include "chart/ui/open_chart_dialog.h"
 #include "chart/ui/time_study_pane_manager.h"
 #include "common/civil_date.h"
@@ -17,6 +20,7 @@
 #include "shell/tests/shell_test_app.h"
 #include "shell/ui/main_form.h"
 #include "shell/ui/screen_manager.h"
+#include "studies/ui/studies_plugin.h"
 #include "tools/ui/report_manager_form.h"
 
 #include <QAction>
@@ -249,4 +253,22 @@ protected:
 
     TChartChildWindow* window_ = nullptr;
     TQvChartBox* box_ = nullptr;
+};
+
+// The same with the studies registered as the program registers them at
+// start-up (indicators, bands, the ATR alert), and unregistered after.
+class TStudiesMainWindowFixture : public TMainWindowChartFixture {
+protected:
+    void SetUp() override {
+        TMainWindowChartFixture::SetUp();
+        ClearTimeStudyAnalysisMakers();
+        RegisterStudies();
+    }
+    void TearDown() override {
+        TMainWindowChartFixture::TearDown();
+        ClearTimeStudyAnalysisMakers();
+        SetHistogramAnalysisMaker(nullptr);
+        ClearIndicatorOptionForms();
+        for (const std::string& name : ChartBoxPartNames()) RegisterChartBoxPart(name, {});
+    }
 };

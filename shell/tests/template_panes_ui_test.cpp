@@ -2,16 +2,12 @@
 // the template chosen in the file dialog as a user chooses it: the panes it
 // adds show tabbed, and every tab names its study at once, the tabs behind
 // the shown one too.
-#include "chart/ui/chart_box_parts.h"
 #include "chart/ui/chart_child_window.h"
-#include "chart/ui/histogram_makers.h"
-#include "chart/ui/indicator_option_forms.h"
 #include "chart/ui/time_study_pane_manager.h"
 #include "core/folders.h"
 #include "core/ui/tests/qt_test_support.h"
 #include "shell/tests/demo_chart_fixture.h"
 #include "shell/ui/main_form.h"
-#include "studies/ui/studies_plugin.h"
 
 #include <QAction>
 #include <QTabBar>
@@ -21,22 +17,7 @@
 
 namespace template_panes_ui_test {
 
-// The demo main window with Beta maximized and the studies registered.
-class TemplatePanes : public TMainWindowChartFixture {
-protected:
-    void SetUp() override {
-        TMainWindowChartFixture::SetUp();
-        ClearTimeStudyAnalysisMakers();
-        RegisterStudies();
-    }
-    void TearDown() override {
-        TMainWindowChartFixture::TearDown();
-        ClearTimeStudyAnalysisMakers();
-        SetHistogramAnalysisMaker(nullptr);
-        ClearIndicatorOptionForms();
-        for (const std::string& name : ChartBoxPartNames()) RegisterChartBoxPart(name, {});
-    }
-};
+class TemplatePanes : public TStudiesMainWindowFixture {};
 
 TEST_F(TemplatePanes, EveryPaneALoadedTemplateAddsNamesItsTabAtOnce) {
     // A template of three panes, tabbed, saved from Beta.
