@@ -64,6 +64,8 @@ TEST(RestoreNames, MembersStayInsideTheDestination) {
     EXPECT_FALSE(RestoreRelativeName("", std::string("a\0b", 3)));
     EXPECT_EQ(ReadRestorePathText("; note\n[Other]\npath=/no/\n[ RESTORE ]\r\n Path = /tmp/x/qv/ \r\n"), "/tmp/x/qv/");
     EXPECT_EQ(ReadRestorePathText("[other]\npath=/no/\n"), "");
+    // Saved by an editor that writes a byte-order mark first.
+    EXPECT_EQ(ReadRestorePathText("\xEF\xBB\xBF[restore]\r\npath=/tmp/y/\r\n"), "/tmp/y/");
 }
 
 class RestoreTest : public ::testing::Test {
