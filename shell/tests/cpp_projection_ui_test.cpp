@@ -391,8 +391,10 @@ TEST_F(CppProjectionWindow, ThePrintedTableHasItsTitleCentredOverIt) {
     ASSERT_TRUE(grid && grid->isVisible());
     ASSERT_GT(grid->Projection().RowCount(), 0);
 
+    // The printed page is kept where QV_PRINT_SHOT names, to be looked at.
+    const char* shots = std::getenv("QV_PRINT_SHOT");
     QTemporaryDir dir;
-    const QString path = dir.filePath("cpp.pdf");
+    const QString path = shots ? QString(shots) + "/cpp-table.pdf" : dir.filePath("cpp.pdf");
     int asked = 0;
     SetPrinterChooser([&](QPrinter& printer, QWidget*) {
         ++asked;
@@ -416,7 +418,7 @@ TEST_F(CppProjectionWindow, ThePrintedTableHasItsTitleCentredOverIt) {
         QPainter painter(&page);
         PaintStringTable(painter, TablePrintArea(page), grid->Table(), options, [] { return false; });
     }
-    if (const char* shots = std::getenv("QV_PRINT_SHOT")) page.save(QString(shots) + "/cpp-table.png");
+    if (shots) page.save(QString(shots) + "/cpp-table.png");
     // The ink of a band of rows: its first and last columns.
     const auto ink = [&page](int top, int bottom) {
         int first = page.width(), last = -1;

@@ -140,6 +140,15 @@ protected:
         ASSERT_FALSE(templates->findItems("Lunar", Qt::MatchExactly).isEmpty());
         templates->setCurrentItem(templates->findItems("Lunar", Qt::MatchExactly).front());
     }
+    // "Open File" in the editor, then the market `name` chosen and "Select".
+    static void ChooseMarketInEditor(TEditMatrixCyclesForm* form, const char* name) {
+        Child<QPushButton>(form, "OpenFileButton")->click();
+        ASSERT_TRUE(form->SelectFolderPanel->isVisible());
+        auto found = form->MarketFoldersListBox->findItems(name, Qt::MatchExactly);
+        ASSERT_FALSE(found.isEmpty()) << name;
+        form->MarketFoldersListBox->setCurrentItem(found.front());
+        Child<QPushButton>(form, "SelectButton")->click();
+    }
     // The point of a cycle with the number, painted inside the pane.
     static TMatrixDataPoint* PaintedPoint(TMatrixCycle& cycle, int id) {
         for (TMatrixDataPoint& p : cycle.Points)
@@ -443,12 +452,7 @@ TEST_F(MatrixCyclesWindows, EditorSavesAndLoadsMarketsFromTheMenu) {
         EXPECT_EQ(std::string((std::istreambuf_iterator<char>(after_in)), std::istreambuf_iterator<char>()), before);
         fs::permissions(four_path, fs::perms::owner_write, fs::perm_options::add);
         // Choosing "Demo" loads it; its 0 line is left out.
-        Child<QPushButton>(form, "OpenFileButton")->click();
-        ASSERT_TRUE(form->SelectFolderPanel->isVisible());
-        auto found = form->MarketFoldersListBox->findItems("Demo", Qt::MatchExactly);
-        ASSERT_FALSE(found.isEmpty());
-        form->MarketFoldersListBox->setCurrentItem(found.front());
-        Child<QPushButton>(form, "SelectButton")->click();
+        ASSERT_NO_FATAL_FAILURE(ChooseMarketInEditor(form, "Demo"));
         EXPECT_EQ(form->NameEdit->text(), "Demo");
         EXPECT_EQ(form->mcGrid->item(0, 1)->text(), "15");
         EXPECT_EQ(form->mcGrid->item(1, 1)->text(), "35");
@@ -473,11 +477,7 @@ TEST_F(MatrixCyclesWindows, EditorReadsMarketFilesThatStartWithAByteOrderMark) {
     bool ran = false;
     WhenShown<TEditMatrixCyclesForm>([&](TEditMatrixCyclesForm* form) {
         ASSERT_TRUE(form);
-        Child<QPushButton>(form, "OpenFileButton")->click();
-        auto found = form->MarketFoldersListBox->findItems("Sheet", Qt::MatchExactly);
-        ASSERT_FALSE(found.isEmpty());
-        form->MarketFoldersListBox->setCurrentItem(found.front());
-        Child<QPushButton>(form, "SelectButton")->click();
+        ASSERT_NO_FATAL_FAILURE(ChooseMarketInEditor(form, "Sheet"));
         EXPECT_EQ(form->mcGrid->item(0, 0)->text(), "20");
         EXPECT_EQ(form->mcGrid->item(1, 0)->text(), "40");
         EXPECT_EQ(form->mcGrid->item(0, 1)->text(), "25");
@@ -581,11 +581,7 @@ TEST_F(MatrixCyclesWindows, ApplyReadsAMarketFileEditedSinceItWasLoaded) {
     QTimer::singleShot(0, [&] {
         auto* editor = qobject_cast<TEditMatrixCyclesForm*>(QApplication::activeModalWidget());
         ASSERT_TRUE(editor);
-        Child<QPushButton>(editor, "OpenFileButton")->click();
-        auto found = editor->MarketFoldersListBox->findItems("Demo", Qt::MatchExactly);
-        ASSERT_FALSE(found.isEmpty());
-        editor->MarketFoldersListBox->setCurrentItem(found.front());
-        Child<QPushButton>(editor, "SelectButton")->click();
+        ASSERT_NO_FATAL_FAILURE(ChooseMarketInEditor(editor, "Demo"));
         ASSERT_EQ(editor->mcGrid->item(2, 0)->text(), "45");
         editor->mcGrid->item(2, 0)->setText("");
         prompt.Answer(kMrYes);  // replace the file

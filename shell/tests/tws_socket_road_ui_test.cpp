@@ -340,13 +340,14 @@ TEST_F(TwsSocketRoad, TheAlertsWindowAsksForNoFiredAlertsData) {
     EXPECT_TRUE(es->IsListening()) << "a fired alert waits for no data";
     EXPECT_TRUE(WaitFor([&] { return nq->IsListening(); }));
 
-    // The Alerts command opens the window, closes it, opens it again.
-    QAction* command = main_->CommandAction(TCommandId::AlertGridAction);
-    command->trigger();
+    // The "A" button opens the window, closes it, opens it again.
+    auto* button = main_->findChild<QToolButton*>("AlistListButton");
+    ASSERT_TRUE(button && button->isVisible());
+    QTest::mouseClick(button, Qt::LeftButton);
     ASSERT_TRUE(WaitFor([&] { return alerts_window() != nullptr; }));
-    command->trigger();
+    QTest::mouseClick(button, Qt::LeftButton);
     ASSERT_TRUE(WaitFor([&] { return alerts_window() == nullptr; }));
-    command->trigger();
+    QTest::mouseClick(button, Qt::LeftButton);
     ASSERT_TRUE(WaitFor([&] { return alerts_window() != nullptr; }));
     // A request made now comes after any the openings made.
     TAlert* ym = nullptr;
@@ -355,7 +356,7 @@ TEST_F(TwsSocketRoad, TheAlertsWindowAsksForNoFiredAlertsData) {
     EXPECT_EQ(prompt.questions.size(), 1u) << "only the start's question";
     EXPECT_EQ(es->Status, 1);
     main_->HandleAppIdle();
-    EXPECT_EQ(main_->findChild<QToolButton*>("AlistListButton")->text(), "A");
+    EXPECT_EQ(button->text(), "A");
 
     // Re-armed, the fired alert asks for its data again.
     es->Rearm();
