@@ -148,14 +148,19 @@ bool KXDBFile::Enumerate(const std::string* sought) {
     std::unordered_set<KXDBSecurityHandle> met;
     std::string damage;
     // A name stored before composites were named apart from plain symbols
-    // ("AAA/BBB D"): the composite it meant, when no security has that name now.
-    bool stored_before = false;
+    // ("AAA/BBB D"): the composite it meant, when no security has that name
+    // now. A security of that name that an open refused still has it: the
+    // name opens that security or nothing, never the composite.
+    bool stored_before = false, named = false;
     KXDBSecurityInfo meant{};
     auto take = [&](const KXDBSecurityInfo& info) {
+        const std::string item = ItemName(info);
         // A security an open tried already (refused), sought again under
         // its name: another of the name may be the one the user reads.
-        if (sought && passed_.count(KXDBSecurityHandle{info.handle})) return false;
-        const std::string item = ItemName(info);
+        if (sought && passed_.count(KXDBSecurityHandle{info.handle})) {
+            named = named || item == *sought;
+            return false;
+        }
         if (!sought) {
             const std::string period = item.substr(item.rfind(' '));
             Report(BySymbol() ? ShownName(info) : FieldText(info.name, std::min(kNameShown, sizeof info.name)) + period,
@@ -196,7 +201,7 @@ bool KXDBFile::Enumerate(const std::string* sought) {
                 KXDB1_GetSecurityInfo(handles[static_cast<size_t>(k)], &info_) == 0)
                 found = take(info_);
     }
-    if (!found && stored_before) {
+    if (!found && stored_before && !named) {
         info_ = meant;
         found = true;
     }

@@ -876,3 +876,55 @@ TEST_F(KxdbEvidence, AHeldSlotDamagedToAnothersKeyHidesNoItem) {
 }
 
 }  // namespace
+
+namespace {
+
+// A plain security whose symbol spells the composite's ("AAA/BBB", as
+// "EUR/USD" or "BRK/B" do), one byte of its slot damaged while a second
+// program holds the folder, so that the library refuses it: its name opens
+// it on its own prices or nothing, never the composite AAA / BBB, which
+// shares its shown name.
+TEST(KxdbHeld, ADamagedPlainSecurityNeverOpensTheCompositeOfItsShownName) {
+    fixture::TempFolder dir;
+    const std::filesystem::path folder = dir.path() / "kx";
+    kxtest::CompositeFolder layout;
+    layout.first = "AAA";
+    layout.second = "BBB";
+    layout.plain = "AAA/BBB";
+    layout.Write(folder);
+    kxtest::THolder holder(folder);
+    ASSERT_TRUE(holder.Held());
+    struct Damage {
+        const char* what;
+        size_t at;
+        uint8_t value;
+    };
+    const Damage damages[] = {
+        {"in-use byte zeroed", 0, 0},
+        {"in-use byte made 0xFF", 0, 0xFF},
+        {"deleted mark made 0xFF", 146, 0xFF},
+        {"periodicity made 'W'", 66, 'W'},
+        {"data file number made 3", 69, 3},
+    };
+    constexpr size_t kSlot = 178, kPlainSlot = 4;
+    const kxtest::Bytes whole = kxtest::ReadAll(folder / "~KXDB.SEC");
+    const qvtest::TBoundedSteps run = qvtest::RunBoundedSteps(60, std::size(damages), [&](size_t k) {
+        kxtest::PutInPlace(folder / "~KXDB.SEC", 0, whole);
+        kxtest::PutInPlace(folder / "~KXDB.SEC", kPlainSlot * kSlot + damages[k].at, {damages[k].value});
+        const fixture::Item item = fixture::ReadItem("KXDB", folder.string(), "AAA/BBB D");
+        std::string out = std::to_string(item.result) + ":";
+        for (const MktBarRec& bar : item.bars) out += " " + std::to_string(bar.Close);
+        return out;
+    });
+    std::string own = std::to_string(layout.plain_closes.size()) + ":";
+    for (const auto& [date, close] : layout.plain_closes) own += " " + std::to_string(close);
+    for (size_t k = 0; k < std::size(damages); ++k) {
+        SCOPED_TRACE(damages[k].what);
+        ASSERT_TRUE(run.why[k].empty()) << run.why[k];
+        if (run.texts[k] != own) {
+            EXPECT_EQ(run.texts[k].rfind("-", 0), 0u) << "refused, or its own: " << run.texts[k];
+        }
+    }
+}
+
+}  // namespace
