@@ -18,6 +18,8 @@
 # QV_FUZZ_PARALLEL (targets at a time, default 3) change the defaults;
 # QV_FUZZ_ONLY=<regex> runs only the targets whose names match.
 set -euo pipefail
+# A step that fails stops the run with the step named, never silently.
+trap 'echo "fuzz: stopped with status $? at line $LINENO: $BASH_COMMAND" >&2' ERR
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 
@@ -95,28 +97,56 @@ export build run seconds
 
 printf '%s\n' "${targets[@]}" | xargs -P "$parallel" -I{} bash -c 'fuzz_one "$@"' _ {}
 
+# What a target found, as the finding names itself: the target's own report
+# (the lines it printed after the fuzzer's last progress line, before the
+# sanitizer's or the fuzzer's error), the error line, and the input kept;
+# else the log's last lines.
+name_finding() {
+  local name=$1 dir=$2 rc=$3 log=$2/log.txt report
+  echo
+  echo "== $name: exit $rc"
+  report=$(awk '/^#[0-9]+[ \t]/ { body = ""; lines = 0; next }
+                /^==[0-9]+==/ || /^(INFO|MS|Base|artifact_prefix|stat::|Done)/ { if (body != "") { print body; exit } next }
+                lines < 40 { body = body (body == "" ? "" : "\n") $0; ++lines }' "$log")
+  [ -z "$report" ] || printf '%s\n' "$report"
+  grep -m2 -E 'ERROR: [A-Za-z]+|SUMMARY: ' "$log" || true
+  local kept
+  kept=$(find "$dir/findings" -type f \( -name 'crash-*' -o -name 'leak-*' -o -name 'timeout-*' -o -name 'oom-*' \) | awk 'NR <= 5')
+  if [ -n "$kept" ]; then
+    printf 'input kept: %s\n' $kept
+  else
+    echo "no input kept; the log's last lines ($log):"
+    tail -n 20 "$log"
+  fi
+}
+
 # The table.
 status=0
+failed=()
 printf '%-32s %7s %12s %9s %9s  %s\n' target seeds executions "cov-seed" "cov-end" findings
 for name in "${targets[@]}"; do
   dir="$run/$name"
   log="$dir/log.txt"
   seeds=$(find "$(cat "$build/.corpus-$name")" -type f | wc -l)
   execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
-  cov_seed=$(sed -n 's/.*INITED cov: \([0-9]*\).*/\1/p' "$log" | head -1)
+  cov_seed=$(sed -n 's/.*INITED cov: \([0-9]*\).*/\1/p' "$log" | awk 'NR == 1')
   # A target stopped by a seed has no coverage line: its row is printed all the same.
   cov_end=$(grep -o 'cov: [0-9]*' "$log" | tail -1 | sed 's/cov: //' || true)
-  rc=$(cat "$dir/rc")
+  rc=$(cat "$dir/rc" 2>/dev/null || echo "unknown (the run left no status)")
   # Slow inputs are noted by libFuzzer but are no finding.
   found=$(find "$dir/findings" -type f \( -name 'crash-*' -o -name 'leak-*' -o -name 'timeout-*' -o -name 'oom-*' \) | wc -l)
-  if [ "$rc" -ne 0 ] || [ "$found" -gt 0 ]; then
+  if [ "$rc" != 0 ] || [ "$found" -gt 0 ]; then
     status=1
+    failed+=("$name")
     what=$(grep -m1 -o 'ERROR: [A-Za-z]*: [a-z-]*\|deadly signal\|ERROR: libFuzzer: [a-z-]*\|runtime error' "$log" || echo "exit $rc")
     finding="$found ($what)"
   else
     finding=none
   fi
   printf '%-32s %7s %12s %9s %9s  %s\n' "$name" "$seeds" "${execs:-?}" "${cov_seed:-?}" "${cov_end:-?}" "$finding"
+done
+for name in "${failed[@]}"; do
+  name_finding "$name" "$run/$name" "$(cat "$run/$name/rc" 2>/dev/null || echo unknown)"
 done
 rm -f "$build"/.corpus-*
 exit $status

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <cstring>
@@ -377,6 +378,16 @@ inline void WriteNewerFormatFolder(const fs::path& dir) {
     WriteAll(dir / "EMASTER", emaster);
 }
 
+// The status of the child `pid` once it ended. A signal to this process (a
+// fuzzer's timer among them) interrupts the wait, which then goes on: the
+// child's end, not the clock, ends it.
+inline int WaitForChild(pid_t pid) {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0)
+        if (errno != EINTR) return -1;
+    return status;
+}
+
 // A program that opens the folder and dies holding it: its working files
 // stay behind for the next program to open, and to mend when damaged.
 inline void DieHoldingFolder(const fs::path& dir) {
@@ -388,8 +399,7 @@ inline void DieHoldingFolder(const fs::path& dir) {
         ::raise(SIGKILL);
         ::_exit(3);
     }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
+    if (pid > 0) WaitForChild(pid);
 }
 
 // A second program that holds the folder open while a test goes on: its
@@ -421,7 +431,10 @@ public:
             const char answer = ok ? '1' : '0';
             if (::write(ready[1], &answer, 1) != 1) ::_exit(1);
             char byte = 0;
-            if (::read(done[0], &byte, 1) != 1) ::_exit(1);
+            ssize_t got;
+            while ((got = ::read(done[0], &byte, 1)) < 0 && errno == EINTR) {
+            }
+            if (got != 1) ::_exit(1);
             const int32_t closed = KXDB1_CloseDirectory(n);
             KXDB1_Shutdown();
             ::_exit(closed == 0 ? 0 : 2);
@@ -429,10 +442,23 @@ public:
         ::close(ready[1]);
         ::close(done[0]);
         done_ = done[1];
-        // A program that does not answer within the bound holds nothing.
+        // A program that does not answer within the bound holds nothing. A
+        // signal to this process (a fuzzer's timer) interrupts the wait,
+        // which goes on for what is left of the bound.
         char answer = '0';
-        pollfd wait{ready[0], POLLIN, 0};
-        held_ = pid_ > 0 && ::poll(&wait, 1, 60000) == 1 && ::read(ready[0], &answer, 1) == 1 && answer == '1';
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        for (; pid_ > 0;) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+            pollfd wait{ready[0], POLLIN, 0};
+            const int ready_now = ::poll(&wait, 1, static_cast<int>(std::max<int64_t>(0, left.count())));
+            if (ready_now < 0 && errno == EINTR) continue;
+            ssize_t got = -1;
+            if (ready_now == 1)
+                while ((got = ::read(ready[0], &answer, 1)) < 0 && errno == EINTR) {
+                }
+            held_ = got == 1 && answer == '1';
+            break;
+        }
         ::close(ready[0]);
     }
     THolder(const THolder&) = delete;
@@ -440,8 +466,7 @@ public:
     ~THolder() {
         if (pid_ > 0) {
             ::kill(pid_, SIGKILL);
-            int status = 0;
-            ::waitpid(pid_, &status, 0);
+            WaitForChild(pid_);
         }
         if (done_ >= 0) ::close(done_);
     }
@@ -451,9 +476,11 @@ public:
     bool Release() {
         if (pid_ <= 0) return false;
         const char byte = 1;
-        const bool told = ::write(done_, &byte, 1) == 1;
-        int status = 0;
-        ::waitpid(pid_, &status, 0);
+        ssize_t put;
+        while ((put = ::write(done_, &byte, 1)) < 0 && errno == EINTR) {
+        }
+        const bool told = put == 1;
+        const int status = WaitForChild(pid_);
         pid_ = -1;
         return told && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     }

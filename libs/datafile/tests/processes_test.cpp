@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/ptrace.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -748,3 +749,35 @@ INSTANTIATE_TEST_SUITE_P(Steps, KilledOpenSlice, ::testing::ValuesIn(kStepSlices
                          [](const ::testing::TestParamInfo<TStepSlice>& info) {
                              return "From" + std::to_string(info.param.first);
                          });
+
+namespace {
+
+volatile sig_atomic_t g_ticks = 0;
+void Tick(int) { g_ticks = g_ticks + 1; }
+
+}  // namespace
+
+// The second program of the tests and the fuzz run holds the folder and
+// closes it whatever signals this process takes meanwhile (a fuzzer's timer
+// ticks without restarting what it interrupts): a signal is never taken for
+// a holder that could not open the folder or did not close it.
+TEST_F(Processes, AHolderIsNotStoppedBySignalsToItsTest) {
+    struct sigaction tick {}, before {};
+    tick.sa_handler = Tick;
+    sigemptyset(&tick.sa_mask);
+    tick.sa_flags = 0;  // no restart: an interrupted wait returns early
+    ASSERT_EQ(0, ::sigaction(SIGALRM, &tick, &before));
+    itimerval every_ms{{0, 1000}, {0, 1000}}, off{};
+    ASSERT_EQ(0, ::setitimer(ITIMER_REAL, &every_ms, nullptr));
+    bool held = false, released = false;
+    {
+        THolder holder(dir_);
+        held = holder.Held();
+        released = holder.Release();
+    }
+    ::setitimer(ITIMER_REAL, &off, nullptr);
+    ::sigaction(SIGALRM, &before, nullptr);
+    EXPECT_GT(g_ticks, 0) << "the timer ticked while the holder opened and closed";
+    EXPECT_TRUE(held);
+    EXPECT_TRUE(released);
+}
