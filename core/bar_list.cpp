@@ -243,6 +243,19 @@ void TBarList::AppendBar(double date, float open, float high, float low, float c
 void TBarList::RemoveLastBar() {
     if (real_count_ < 1 || bars_.empty()) return;
     --real_count_;
+    // The removed bar's slot is the first future bar again, at its date, and
+    // with a future bar's prices: a removed what-if bar's prices would hold
+    // the chart's price range (the extremes count the future bars) long
+    // after it went.
+    if (real_count_ + 1 < EntryCount()) {
+        TBar& slot = *bars_[static_cast<size_t>(real_count_)];
+        TBar future;
+        future.Number = slot.Number;
+        future.Date = slot.Date;
+        future.Open = future.High = future.Low = future.Close =
+            real_count_ >= 1 ? bars_[static_cast<size_t>(real_count_) - 1]->Close : slot.Close;
+        slot = future;
+    }
     bars_.pop_back();
     total_count_ = EntryCount();
     UpdateExtremes();

@@ -133,8 +133,9 @@ public:
     // one future bar is appended at the end.
     void AppendBar(double date, float open, float high, float low, float close, float volume,
                    float open_interest);
-    // Removes the last real bar from the count (it stays as the first future
-    // bar) and frees the last future bar.
+    // Removes the last real bar from the count (its slot stays as the first
+    // future bar, at its date with the new last bar's close as every future
+    // bar has it) and frees the last future bar.
     void RemoveLastBar();
     void InsertBarsFrom(const TBarList& other);
     void SetFormat(char interval, int32_t price_type);

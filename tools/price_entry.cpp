@@ -110,16 +110,6 @@ int DigitsBefore(std::string_view text, int caret) {
     return static_cast<int>(DigitsOnly(text.substr(0, caret)).size());
 }
 
-int ReadWholeText(std::string_view digits) {
-    long long v = 0;
-    for (char c : digits) {
-        if (c < '0' || c > '9') continue;
-        v = v * 10 + (c - '0');
-        if (v > INT_MAX) return INT_MAX;
-    }
-    return static_cast<int>(v);
-}
-
 TPriceEditLayout LayOutPriceEdit(int panel_width, int digit_width, int fraction_digits) {
     TPriceEditLayout l{};
     l.fraction_width = digit_width * fraction_digits + 4;

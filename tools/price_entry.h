@@ -80,8 +80,6 @@ private:
 std::string DigitsOnly(std::string_view text);
 // Where the caret goes once DigitsOnly dropped what stood before it.
 int DigitsBefore(std::string_view text, int caret);
-// The whole field's text as a number: 0 when empty, the largest int when too long.
-int ReadWholeText(std::string_view digits);
 
 // The price entry control's layout: left edges and widths along its width.
 struct TPriceEditLayout {

@@ -366,6 +366,7 @@ TEST(BarList, SpreadWithoutACommonDateFails) {
 TEST(BarList, LiveAppendKeepsTheFutureBars) {
     auto list = ListOf('D', Weekdays(Day(2009, 3, 2), 10));
     list->AfterLoad();
+    const float high_before = list->HighestHigh(), low_before = list->LowestLow();
     list->AppendBar(Day(2009, 3, 16), 5, 500, 1, 6, 7, 8);
     EXPECT_EQ(list->RealCount(), 11);
     EXPECT_EQ(list->TotalCount(), 21);
@@ -375,7 +376,12 @@ TEST(BarList, LiveAppendKeepsTheFutureBars) {
     list->RemoveLastBar();
     EXPECT_EQ(list->RealCount(), 10);
     EXPECT_EQ(list->TotalCount(), 20);
-    EXPECT_EQ(list->GetBar(11).Close, 6) << "the old last bar stays as the first future bar";
+    EXPECT_DOUBLE_EQ(list->GetBar(11).Date, Day(2009, 3, 16)) << "its slot stays as the first future bar";
+    EXPECT_EQ(list->GetBar(11).High, list->GetBar(10).Close) << "with a future bar's prices";
+    EXPECT_EQ(list->GetBar(11).Low, list->GetBar(10).Close);
+    EXPECT_EQ(list->HighestHigh(), high_before) << "the removed bar's prices no longer widen the range";
+    EXPECT_EQ(list->LowestLow(), low_before);
+    ExpectInvariants(*list);
 
     // Bar access outside the list gives the placeholder.
     EXPECT_EQ(list->GetBar(0).Number, 0);

@@ -77,11 +77,7 @@ QString ReadStrictly(const QString& caption, const QString& text, const TNumberR
                                     "point and no group separator.")
                          .arg(text.trimmed(), named, WhatItTakes(rule));
     const bool in_range = v >= rule.minimum && v <= rule.maximum;
-    // Past a range too wide to be worth telling, the number is too long:
-    // that is the reason, not its decimals.
-    if (!in_range && !TellsRange(rule)) {
-        const double bound = std::max(std::fabs(rule.minimum), std::fabs(rule.maximum));
-        const int digits = static_cast<int>(std::floor(std::log10(bound)));
+    const auto too_long = [&](int digits) {
         return (rule.decimals == 0
                     ? QStringLiteral("\"%1\" has too many digits for %2: it takes a whole number of at most %3 "
                                      "digits.")
@@ -89,6 +85,14 @@ QString ReadStrictly(const QString& caption, const QString& text, const TNumberR
                                      "decimal point."))
             .arg(text.trimmed(), named)
             .arg(digits);
+    };
+    // A field that holds so many digits refuses a longer number for its length.
+    if (rule.max_digits > 0 && std::fabs(v) >= std::pow(10.0, rule.max_digits)) return too_long(rule.max_digits);
+    // Past a range too wide to be worth telling, the number is too long:
+    // that is the reason, not its decimals.
+    if (!in_range && !TellsRange(rule)) {
+        const double bound = std::max(std::fabs(rule.minimum), std::fabs(rule.maximum));
+        return too_long(static_cast<int>(std::floor(std::log10(bound))));
     }
     const double scaled = v * std::pow(10.0, rule.decimals);
     const bool fits = std::fabs(scaled - std::round(scaled)) <= 1e-6 * std::max(1.0, std::fabs(scaled));

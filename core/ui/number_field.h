@@ -33,6 +33,9 @@ struct TNumberRule {
     // A field whose own rule reads any text that is no number of it as this
     // number (blank included, unless `blank` says otherwise): never refused.
     std::optional<double> otherwise;
+    // Above 0: a number of more digits before its decimal point is refused
+    // for its length (a field that holds a fixed number of digits).
+    int max_digits = 0;
 };
 
 // Reads `text` for the field called `caption`. Empty when the text is a

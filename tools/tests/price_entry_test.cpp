@@ -142,9 +142,6 @@ TEST(PriceEntry, TypingKeepsOnlyDigits) {
         EXPECT_EQ(DigitsOnly(c.typed), c.kept) << c.typed;
         EXPECT_EQ(DigitsBefore(c.typed, c.caret), c.caret_after) << c.typed;
     }
-    EXPECT_EQ(ReadWholeText(""), 0);
-    EXPECT_EQ(ReadWholeText("0042"), 42);
-    EXPECT_EQ(ReadWholeText("99999999999999"), INT_MAX);
     TPriceEntry e = Entry(100, 1.25);
     EXPECT_EQ(e.ReadFractionText("07"), 7);
     EXPECT_EQ(e.ReadFractionText(""), 25);             // empty: the previous fraction

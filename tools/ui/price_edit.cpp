@@ -1,6 +1,8 @@
 // price_edit.cpp — see price_edit.h.
 #include "tools/ui/price_edit.h"
 
+#include "core/ui/number_field.h"
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
@@ -36,8 +38,13 @@ QWidget* MakeSpin(QWidget* parent, const char* name, QToolButton*& up, QToolButt
     return spin;
 }
 
-QLineEdit* MakeField(QWidget* parent, const char* name) {
-    auto* field = new QLineEdit(parent);
+// The whole part holds at most this many digits: the count of a price's
+// unit it stands for fits the part whatever the unit.
+constexpr int kWholeFieldDigits = 9;
+
+template <class Field = QLineEdit>
+Field* MakeField(QWidget* parent, const char* name) {
+    auto* field = new Field(parent);
     field->setObjectName(name);
     field->setFrame(false);
     field->setAlignment(Qt::AlignRight);
@@ -70,7 +77,20 @@ TPriceEdit::TPriceEdit(QWidget* parent) : QFrame(parent) {
     setFixedHeight(kPanelHeight);
     setMinimumWidth(60);
 
-    whole_ = MakeField(this, "WholeField");
+    // The whole part is read as every number field is: a text longer than
+    // the part holds is refused for its length, never taken as some other
+    // number, and said when the user leaves the field or presses OK.
+    auto* whole = MakeField<TNumberField>(this, "WholeField");
+    whole->SetRule({.minimum = 0,
+                    .maximum = 1e12,
+                    .decimals = 0,
+                    .blank = 0.0,
+                    .otherwise = std::nullopt,
+                    .max_digits = kWholeFieldDigits});
+    whole_ = whole;
+    CheckWhenLeft(whole_, [this] {
+        if (const QString problem = NumberFieldProblem(whole_); !problem.isEmpty()) RefuseNumberField(whole_, problem);
+    });
     QToolButton *whole_up, *whole_down, *fraction_up, *fraction_down;
     whole_spin_ = MakeSpin(this, "WholeSpin", whole_up, whole_down);
     separator_ = new QLabel(this);
@@ -167,7 +187,10 @@ void TPriceEdit::Show() {
 
 void TPriceEdit::WholeEdited(const QString& text) {
     KeepDigits(whole_, text);
-    const int typed = ReadWholeText(whole_->text().toStdString());
+    double number = 0;
+    // A text the field refuses changes nothing; it stays to be mended.
+    if (!static_cast<TNumberField*>(whole_)->Problem(number).isEmpty()) return;
+    const int typed = static_cast<int>(number);
     const int caret = whole_->cursorPosition();
     Change([typed](TPriceEntry& e) { return e.SetWhole(typed); });
     whole_->setCursorPosition(std::min(caret, static_cast<int>(whole_->text().size())));

@@ -4,6 +4,7 @@
 #include "chart/ui/chart_child_window.h"
 #include "core/chart.h"
 #include "core/ui/help.h"
+#include "core/ui/number_field.h"
 #include "tools/ui/price_edit.h"
 
 #include <QGridLayout>
@@ -49,6 +50,8 @@ TSetBarPricesForm::TSetBarPricesForm(QWidget* parent, const TBar& bar, const TPr
     help->setAutoDefault(false);
     remove->setAutoDefault(false);
     connect(ok, &QPushButton::clicked, this, [this] {
+        // A price refused for its length is said, and the dialog stays on it.
+        if (!CheckNumberFields(this)) return;
         Apply(kFieldRange);   // no price set: the open and close stay
         accept();
     });

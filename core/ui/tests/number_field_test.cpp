@@ -92,6 +92,9 @@ TEST_P(NumberFieldReading, AWholeNumberFieldSpeaksOfWholeNumbersOnly) {
 TEST_P(NumberFieldReading, ANumberTooLongIsRefusedForItsLength) {
     const TNumberRule real{-1e12, 1e12, 15, std::nullopt, std::nullopt};
     const TNumberRule whole;
+    // A field of nine digits, in a range wide enough for a tenth.
+    const TNumberRule nine{.minimum = 0, .maximum = 1e12, .decimals = 0, .blank = std::nullopt, .otherwise = std::nullopt,
+                           .max_digits = 9};
     const struct {
         const TNumberRule* rule;
         const char* text;
@@ -107,6 +110,12 @@ TEST_P(NumberFieldReading, ANumberTooLongIsRefusedForItsLength) {
          "\"12345678901234567890\" has too many digits for \"Value\": it takes a whole number of at most 12 "
          "digits."},
         {&real, "999999999999.5", ""},
+        {&nine, "12345678901234567890",
+         "\"12345678901234567890\" has too many digits for \"Value\": it takes a whole number of at most 9 "
+         "digits."},
+        {&nine, "1000000000",
+         "\"1000000000\" has too many digits for \"Value\": it takes a whole number of at most 9 digits."},
+        {&nine, "999999999", ""},
     };
     for (const auto& c : cases) {
         double v = 0;
