@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -356,7 +357,14 @@ bool RangeLockedByOthers(int fd, int64_t offset, int64_t length) noexcept {
     return fl.l_type != F_UNLCK;
 }
 
+namespace {
+std::atomic<uint64_t> own_writes{0};
+}  // namespace
+
+uint64_t OwnWrites() noexcept { return own_writes.load(std::memory_order_relaxed); }
+
 int32_t ReplaceWholeFile(const std::string& path, const void* data, size_t bytes) noexcept {
+    own_writes.fetch_add(1, std::memory_order_relaxed);
     try {
         std::lock_guard<std::recursive_mutex> g(C().mutex);
         for (size_t i = 0; i < C().cache.size();) {
@@ -397,6 +405,7 @@ int32_t ReadAt(int fd, int64_t offset, void* buffer, size_t bytes) noexcept {
 
 int32_t WriteAt(int fd, int64_t offset, const void* buffer, size_t bytes) noexcept {
     std::lock_guard<std::recursive_mutex> g(C().mutex);
+    own_writes.fetch_add(1, std::memory_order_relaxed);
     const auto* p = static_cast<const uint8_t*>(buffer);
     size_t done = 0;
     while (done < bytes) {
@@ -421,6 +430,7 @@ int64_t FileLength(int fd) noexcept {
 
 int32_t SetFileLength(int fd, int64_t length) noexcept {
     std::lock_guard<std::recursive_mutex> g(C().mutex);
+    own_writes.fetch_add(1, std::memory_order_relaxed);
     if (::ftruncate(fd, length) != 0) return CodeFromErrno(errno, kErrFileOp);
     MarkDirty(fd);
     return 0;

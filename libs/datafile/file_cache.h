@@ -61,6 +61,11 @@ bool RangeLockedByOthers(int fd, int64_t offset, int64_t length) noexcept;
 // only a caller that nobody else shares the file with may use it.
 int32_t ReplaceWholeFile(const std::string& path, const void* data, size_t bytes) noexcept;
 
+// How many writes (of bytes, of a length, of a whole file) this process's
+// library has made so far: what it keeps of the folder's files holds while
+// the count and the files' stamps stand.
+uint64_t OwnWrites() noexcept;
+
 int32_t ReadAt(int fd, int64_t offset, void* buffer, size_t bytes) noexcept;
 int32_t WriteAt(int fd, int64_t offset, const void* buffer, size_t bytes) noexcept;
 int64_t FileLength(int fd) noexcept;  // or a negative code

@@ -1317,25 +1317,42 @@ std::vector<TSecurityDecision> DecideSecurities(TDirectory& dir, const TMasterFi
 
 namespace {
 
-// What tells one state of the master files from another: each file's
-// inode, size and time of change (a rewrite replaces the file whole).
-std::string MasterSignature(TDirectory& dir) {
-    std::string out;
-    for (int kind : {kKindMaster, kKindEMaster, kKindXMaster}) {
-        const std::string name = FileName(dir, kind);
-        struct stat st;
-        if (::stat(name.c_str(), &st) != 0) {
-            out += "-;";
-            continue;
-        }
-        out += std::to_string(st.st_ino) + "," + std::to_string(st.st_size) + "," + std::to_string(st.st_mtim.tv_sec) +
-               "." + std::to_string(st.st_mtim.tv_nsec) + ";";
-    }
+// What tells one state of a file from another without reading it: its
+// inode, size and time of change (a rewrite of a master file replaces it
+// whole, so its inode changes too).
+struct TFileStamp {
+    ino_t inode = 0;
+    off_t size = -1;
+    int64_t changed_ns = 0;
+    bool operator==(const TFileStamp&) const = default;
+};
+
+TFileStamp StampOf(const std::string& path) {
+    TFileStamp stamp;
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return stamp;
+    stamp.inode = st.st_ino;
+    stamp.size = st.st_size;
+    stamp.changed_ns = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    return stamp;
+}
+
+// One state of the master files: MASTER's, EMASTER's and XMASTER's stamps.
+struct TMasterStamps {
+    TFileStamp file[3];
+    bool operator==(const TMasterStamps&) const = default;
+};
+
+TMasterStamps MasterSignature(TDirectory& dir) {
+    TMasterStamps out;
+    int k = 0;
+    for (int kind : {kKindMaster, kKindEMaster, kKindXMaster}) out.file[k++] = StampOf(FileName(dir, kind));
     return out;
 }
 
 struct TCachedMasters {
-    std::string signature;
+    TMasterStamps signature;
+    bool read = false;
     bool readable = false;
     TMasterFiles files;
 };
@@ -1344,10 +1361,11 @@ struct TCachedMasters {
 
 const TMasterFiles* CurrentMasterFiles(TDirectory& dir) {
     static auto* cache = new std::map<std::string, TCachedMasters>;  // never destroyed, as the lock table
-    const std::string signature = MasterSignature(dir);
+    const TMasterStamps signature = MasterSignature(dir);
     TCachedMasters& c = (*cache)[dir.path];
-    if (c.signature != signature || signature.empty()) {
+    if (!c.read || !(c.signature == signature)) {
         c = TCachedMasters{};
+        c.read = true;
         c.signature = signature;
         const int32_t rc = ReadMasterSecurities(dir, c.files);
         if (rc < 0) ForgetFailedFile();  // their damage is not what is told here
@@ -1390,25 +1408,6 @@ void IndexBytes(TDirectory& dir, std::vector<uint8_t>& bytes) {
     if (ReadAt(fd, 0, bytes.data(), bytes.size()) != 0) bytes.clear();
 }
 
-// What tells one state of a working file from another without reading it:
-// its inode, size and time of change.
-struct TFileStamp {
-    ino_t inode = 0;
-    off_t size = -1;
-    int64_t changed_ns = 0;
-    bool operator==(const TFileStamp&) const = default;
-};
-
-TFileStamp StampOf(const std::string& path) {
-    TFileStamp stamp;
-    struct stat st;
-    if (::stat(path.c_str(), &st) != 0) return stamp;
-    stamp.inode = st.st_ino;
-    stamp.size = st.st_size;
-    stamp.changed_ns = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    return stamp;
-}
-
 int64_t NowNs() {
     struct timespec now;
     ::clock_gettime(CLOCK_REALTIME, &now);
@@ -1425,31 +1424,54 @@ struct TSlotDecisions {
     std::string path;
     std::vector<TSecRecord> records;
     std::vector<uint8_t> index;
-    std::string masters;
+    TMasterStamps masters;
     TFileStamp sec, inx;
-    bool settled = false;  // the stamps tell, as the files had rested when read
+    bool settled = false;     // the stamps tell, as the files had rested when read
+    uint64_t own_writes = 0;  // the library's own writes when they were read
+    int64_t read_ns = 0;      // when they were read
+    int64_t checked_ns = 0;   // when their stamps were last found unchanged
     std::vector<TSecurityDecision> decisions;
     std::vector<int> of_slot;  // per slot: its decision's index, -1 none
 };
 
 constexpr int64_t kRestNs = 2000000000;
+// While the files have not rested, another program's write may leave their
+// stamps as they were: they are read again to tell, though no more often
+// than this, so that a walk of thousands of slots reads them a few times,
+// never once per slot. The library's own writes are known at once.
+constexpr int64_t kUnrestedReadNs = 2000000;
+// The stamps are looked at again after this long: a walk asks for one slot
+// after another far more often, and another program's change is seen as
+// soon as its write would be by a walk a moment later.
+constexpr int64_t kStampCheckNs = 1000000;
 
-// The decision of `slot`, with `r` as its record; false when the slot is
-// past those the file holds (or the file cannot be read).
-bool DecisionOf(TDirectory& dir, uint32_t slot, const TSecRecord& r, TSecurityDecision& out) {
+// The decision of `slot`, with `r` as its record; null when the slot is
+// past those the file holds (or the file cannot be read). It stands until
+// the next call.
+const TSecurityDecision* DecisionOf(TDirectory& dir, uint32_t slot, const TSecRecord& r) {
     static auto* cache = new TSlotDecisions;  // never destroyed, as the lock table
-    const std::string signature = MasterSignature(dir);
-    const TFileStamp sec = StampOf(FileName(dir, kKindSecurities)), inx = StampOf(FileName(dir, kKindIndex));
-    const bool settled = cache->settled && cache->path == dir.path && cache->masters == signature &&
-                         cache->sec == sec && cache->inx == inx && slot >= 1 && slot <= cache->records.size() &&
-                         std::memcmp(&cache->records[slot - 1], &r, sizeof r) == 0;
-    if (!settled) {
-        // Read into buffers kept from one call to the next: a walk asks
-        // again and again while the files have not rested.
+    const uint64_t own_writes = OwnWrites();
+    bool kept = cache->path == dir.path && cache->own_writes == own_writes && slot >= 1 &&
+                slot <= cache->records.size() && std::memcmp(&cache->records[slot - 1], &r, sizeof r) == 0;
+    if (kept && NowNs() - cache->checked_ns >= kStampCheckNs) {
+        kept = cache->masters == MasterSignature(dir) && cache->sec == StampOf(FileName(dir, kKindSecurities)) &&
+               cache->inx == StampOf(FileName(dir, kKindIndex)) &&
+               (cache->settled || NowNs() - cache->read_ns < kUnrestedReadNs);
+        if (kept) cache->checked_ns = NowNs();
+    }
+    if (!kept) {
+        // The stamps before the bytes: a write between them is read now and
+        // told by the stamps next time.
+        const TMasterStamps signature = MasterSignature(dir);
+        const TFileStamp sec = StampOf(FileName(dir, kKindSecurities)), inx = StampOf(FileName(dir, kKindIndex));
+        // Read into buffers kept from one call to the next.
         static auto* records_buffer = new std::vector<TSecRecord>;
         static auto* index_buffer = new std::vector<uint8_t>;
         std::vector<TSecRecord>& records = *records_buffer;
-        if (ReadSlots(dir, records) != 0 || slot < 1 || slot > records.size()) return false;
+        if (ReadSlots(dir, records) != 0 || slot < 1 || slot > records.size()) {
+            cache->path.clear();
+            return nullptr;
+        }
         records[slot - 1] = r;
         std::vector<uint8_t>& index = *index_buffer;
         IndexBytes(dir, index);
@@ -1470,11 +1492,12 @@ bool DecisionOf(TDirectory& dir, uint32_t slot, const TSecRecord& r, TSecurityDe
         }
         cache->sec = sec;
         cache->inx = inx;
-        cache->settled = NowNs() - std::max(sec.changed_ns, inx.changed_ns) > kRestNs;
+        cache->own_writes = own_writes;
+        cache->read_ns = cache->checked_ns = NowNs();
+        cache->settled = cache->read_ns - std::max(sec.changed_ns, inx.changed_ns) > kRestNs;
     }
-    if (slot >= cache->of_slot.size() || cache->of_slot[slot] < 0) return false;
-    out = cache->decisions[static_cast<size_t>(cache->of_slot[slot])];
-    return true;
+    if (slot >= cache->of_slot.size() || cache->of_slot[slot] < 0) return nullptr;
+    return &cache->decisions[static_cast<size_t>(cache->of_slot[slot])];
 }
 
 }  // namespace
@@ -1496,8 +1519,9 @@ void TakeDecidedFacts(TSecRecord& r, const TSecRecord& d) {
 }
 
 int32_t DecideSlot(TDirectory& dir, uint32_t slot, TSecRecord& r) {
-    TSecurityDecision d;
-    if (!DecisionOf(dir, slot, r, d)) return 0;
+    const TSecurityDecision* decision = DecisionOf(dir, slot, r);
+    if (!decision) return 0;
+    const TSecurityDecision& d = *decision;
     if (!d.decided) {
         // A slot's refusal names the slot; damage the master files hold
         // beside it names theirs after it.
@@ -1511,8 +1535,7 @@ int32_t DecideSlot(TDirectory& dir, uint32_t slot, TSecRecord& r) {
 
 void DecidedView(TDirectory& dir, uint32_t slot, TSecRecord& r) {
     if (!Live(r)) return;
-    TSecurityDecision d;
-    if (DecisionOf(dir, slot, r, d) && d.decided) TakeDecidedFacts(r, d.rec);
+    if (const TSecurityDecision* d = DecisionOf(dir, slot, r); d && d->decided) TakeDecidedFacts(r, d->rec);
 }
 
 bool DataFileNumberFree(TDirectory& dir, uint32_t number, const std::vector<TSecRecord>& slots) {
