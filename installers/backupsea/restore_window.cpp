@@ -12,6 +12,7 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QProgressBar>
+#include <QSizePolicy>
 #include <QPushButton>
 #include <QTimer>
 #include <QWindow>
@@ -55,6 +56,13 @@ TForm1::TForm1(std::filesystem::path archive, QWidget* parent)
     grid->addWidget(FileList, 4, 0, 2, 2);
     CompleteLabel = new QLabel("Restore Complete", this);
     grid->addWidget(CompleteLabel, 6, 0, 1, 2);
+    // "Restore Complete" comes and goes in a place of its own, and the list
+    // takes any height to spare, so that nothing above moves when a
+    // destination is chosen after a restore.
+    QSizePolicy keep = CompleteLabel->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    CompleteLabel->setSizePolicy(keep);
+    grid->setRowStretch(5, 1);
     CompleteLabel->hide();
     connect(SelectButton, &QPushButton::clicked, this, &TForm1::GetDestinationActionExecute);
     connect(RestoreButton, &QPushButton::clicked, this, &TForm1::RestoreActionExecute);

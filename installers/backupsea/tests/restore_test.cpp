@@ -248,6 +248,37 @@ TEST_F(RestoreWindowTest, SelectRestoreAndRestoreAgainElsewhere) {
     EXPECT_FALSE(window.isVisible());
 }
 
+// Choosing a destination moves nothing: before a restore and after one, the
+// window's size and every control stand where they stood before Select....
+TEST_F(RestoreWindowTest, SelectMovesNothingInTheWindow) {
+    const fs::path sea = Sea(Backup());
+    TForm1 window(sea);
+    window.show_message = [](const QString&) {};
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    auto layout = [&window] {
+        QApplication::processEvents();
+        std::vector<QRect> places{window.geometry()};
+        for (QWidget* w : window.findChildren<QWidget*>())
+            if (w->isVisible() && !w->isWindow()) places.push_back(QRect(w->mapTo(&window, QPoint()), w->size()));
+        return places;
+    };
+    const std::vector<QRect> before = layout();
+    ChooseFolder(window, root_ / "dest");
+    EXPECT_EQ(layout(), before) << "before a restore";
+    QTest::mouseClick(window.RestoreButton, Qt::LeftButton);
+    ASSERT_TRUE(window.CompleteLabel->isVisible());
+    const std::vector<QRect> restored = layout();
+    fs::create_directories(root_ / "other");
+    ChooseFolder(window, root_ / "other");
+    const std::vector<QRect> after = layout();
+    ASSERT_EQ(after.size() + 1, restored.size()) << "only \"Restore Complete\" goes";
+    QRect complete(window.CompleteLabel->mapTo(&window, QPoint()), window.CompleteLabel->size());
+    std::vector<QRect> kept = restored;
+    std::erase(kept, complete);
+    EXPECT_EQ(after, kept) << "after a restore";
+}
+
 // The progress bar lets clicks run while a restore works: Select... and a
 // second Restore reach nothing until it ends, and it ends whole.
 TEST_F(RestoreWindowTest, SelectAndRestoreDuringARestoreAreRefused) {
