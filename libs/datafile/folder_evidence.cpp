@@ -342,6 +342,45 @@ const TCopy& Primary(const TSec& s, TFact fact) {
     return *Ordered(s, fact).front();
 }
 
+// What tells one state of a file from another without reading it: its
+// inode, size and time of change (a rewrite of a master file replaces it
+// whole, so its inode changes too).
+struct TFileStamp {
+    ino_t inode = 0;
+    off_t size = -1;
+    int64_t changed_ns = 0;
+    bool operator==(const TFileStamp&) const = default;
+};
+
+TFileStamp StampOf(const std::string& path) {
+    TFileStamp stamp;
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return stamp;
+    stamp.inode = st.st_ino;
+    stamp.size = st.st_size;
+    stamp.changed_ns = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    return stamp;
+}
+
+int64_t NowNs() {
+    struct timespec now;
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+// A file's stamp tells its bytes once the file has rested this long when
+// read: a file system's clock may give two writes within it one time.
+constexpr int64_t kRestedNs = 2000000000;
+
+// The files a decision made from the master files alone consulted on the
+// disk, with their stamps, while one is being made (else null): the
+// decision is kept while they stand.
+std::vector<std::pair<std::string, TFileStamp>>* consulted = nullptr;
+
+void Consult(const std::string& path, const TFileStamp& stamp) {
+    if (consulted) consulted->emplace_back(path, stamp);
+}
+
 // What the disk shows of a data file: there or not, and the record width
 // its header's count and its length agree on (0: none).
 struct TDiskFile {
@@ -357,13 +396,25 @@ public:
     bool There(uint32_t n) {
         auto it = there_.find(n);
         if (it != there_.end()) return it->second;
-        return there_[n] = FileExists(DataFileName(dir_, n));
+        const std::string name = DataFileName(dir_, n);
+        if (consulted) Consult(name, StampOf(name));
+        return there_[n] = FileExists(name);
     }
     const TDiskFile& File(uint32_t n) {
         TDiskFile& f = files_[n];
         if (f.read) return f;
         f.read = true;
         const std::string name = DataFileName(dir_, n);
+        // A data file's header as read before, while its stamp stands and
+        // it had rested when read: each decision asks for every data file,
+        // and opening one to read four bytes costs more than its stamp.
+        static auto* kept = new std::map<std::string, std::pair<TFileStamp, TDiskFile>>;  // never destroyed
+        const TFileStamp stamp = StampOf(name);
+        Consult(name, stamp);
+        if (auto it = kept->find(name); it != kept->end() && stamp.size >= 0 && it->second.first == stamp) {
+            f = it->second.second;
+            return f;
+        }
         const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0) return f;
         f.there = true;
@@ -374,6 +425,8 @@ public:
             if (::pread(fd, head, sizeof head, 0) == static_cast<ssize_t>(sizeof head)) f.count = head[2] | (head[3] << 8);
         }
         ::close(fd);
+        if (stamp.size >= 0 && NowNs() - stamp.changed_ns > kRestedNs) (*kept)[name] = {stamp, f};
+        else kept->erase(name);
         return f;
     }
     // How well a record width describes data file n: 2 when its header's
@@ -443,6 +496,7 @@ public:
     const std::vector<uint32_t>& Numbers() {
         if (listed_) return numbers_;
         listed_ = true;
+        if (consulted) Consult(dir_.path, StampOf(dir_.path));
         DIR* d = ::opendir(dir_.path.c_str());
         if (!d) return numbers_;
         while (const dirent* e = ::readdir(d)) {
@@ -1246,7 +1300,96 @@ std::string JoinedTold(const std::vector<TToldItem>& items) {
     return text;
 }
 
+namespace {
+
+// The last decision made from the master files alone, and the last made
+// with the security file's slots too, kept: the first open and the last
+// close ask them of the same files, and the next first open of files the
+// last close wrote as it read them. Each stands while the copies it was
+// made from (the master files' entries, the slots and the keys the index
+// witnesses) and what it consulted on the disk stand.
+struct TKeptDecision {
+    bool kept = false;
+    std::vector<uint8_t> key;
+    std::vector<std::pair<std::string, TFileStamp>> consulted;
+    std::vector<TSecurityDecision> decisions;
+};
+
+std::vector<uint8_t> CopiesKey(TDirectory& dir, const TMasterFiles* masters, const std::vector<TSecRecord>* slots,
+                               bool merge) {
+    // The files the decision's texts name, the folder's among them.
+    const std::string named = FileName(dir, kKindSecurities);
+    std::vector<uint8_t> key(named.begin(), named.end());
+    auto put = [&key](const void* p, size_t n) {
+        const auto* b = static_cast<const uint8_t*>(p);
+        key.insert(key.end(), b, b + n);
+    };
+    const uint64_t head[4] = {dir.flags, merge, masters != nullptr, masters ? masters->securities.size() : 0};
+    put(head, sizeof head);
+    if (masters)
+        for (const TMasterSecurity& m : masters->securities) {
+            const uint64_t flags[4] = {m.extended, m.index, m.paired, m.empty};
+            put(flags, sizeof flags);
+            if (m.extended) {
+                put(&m.xmaster, sizeof m.xmaster);
+                continue;
+            }
+            put(&m.master, sizeof m.master);
+            if (m.paired) put(&m.emaster, sizeof m.emaster);
+        }
+    if (slots) {
+        const uint64_t count = slots->size();
+        put(&count, sizeof count);
+        if (count) put(slots->data(), count * sizeof(TSecRecord));
+        for (const auto& [indexed, slot] : IndexedSlots(dir)) {
+            put(indexed.data(), indexed.size());
+            put(&slot, sizeof slot);
+        }
+    }
+    return key;
+}
+
+std::vector<TSecurityDecision> DecideFromCopies(TDirectory& dir, const TMasterFiles* masters,
+                                                const std::vector<TSecRecord>* slots, bool merge);
+
+bool StillStands(const std::vector<std::pair<std::string, TFileStamp>>& files) {
+    for (const auto& [path, stamp] : files)
+        if (!(StampOf(path) == stamp)) return false;
+    return true;
+}
+
+}  // namespace
+
 std::vector<TSecurityDecision> DecideSecurities(TDirectory& dir, const TMasterFiles* masters,
+                                                const std::vector<TSecRecord>* slots, bool merge) {
+    static auto* kept = new TKeptDecision[2];  // never destroyed, as the lock table
+    TKeptDecision& last = kept[slots != nullptr];
+    std::vector<uint8_t> key = CopiesKey(dir, masters, slots, merge);
+    if (last.kept && last.key == key && StillStands(last.consulted)) return last.decisions;
+    std::vector<std::pair<std::string, TFileStamp>> files;
+    const int names_before = Caller().invalid_symbol_counter;
+    consulted = &files;
+    std::vector<TSecurityDecision> decisions = DecideFromCopies(dir, masters, slots, merge);
+    consulted = nullptr;
+    // Kept only where every file consulted had rested (its stamp tells its
+    // bytes), and no security was named as an empty symbol is (each
+    // decision names it anew).
+    const int64_t now = NowNs();
+    bool rested = Caller().invalid_symbol_counter == names_before;
+    for (const auto& [path, stamp] : files) rested = rested && now - stamp.changed_ns > kRestedNs;
+    last.kept = rested;
+    if (rested) {
+        last.key.swap(key);
+        last.consulted.swap(files);
+        last.decisions = decisions;
+    }
+    return decisions;
+}
+
+namespace {
+
+// Every security decided from its copies.
+std::vector<TSecurityDecision> DecideFromCopies(TDirectory& dir, const TMasterFiles* masters,
                                                 const std::vector<TSecRecord>* slots, bool merge) {
     std::vector<std::vector<TCopy>> master_copies;
     if (masters)
@@ -1315,27 +1458,9 @@ std::vector<TSecurityDecision> DecideSecurities(TDirectory& dir, const TMasterFi
     return out;
 }
 
+}  // namespace
+
 namespace {
-
-// What tells one state of a file from another without reading it: its
-// inode, size and time of change (a rewrite of a master file replaces it
-// whole, so its inode changes too).
-struct TFileStamp {
-    ino_t inode = 0;
-    off_t size = -1;
-    int64_t changed_ns = 0;
-    bool operator==(const TFileStamp&) const = default;
-};
-
-TFileStamp StampOf(const std::string& path) {
-    TFileStamp stamp;
-    struct stat st;
-    if (::stat(path.c_str(), &st) != 0) return stamp;
-    stamp.inode = st.st_ino;
-    stamp.size = st.st_size;
-    stamp.changed_ns = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    return stamp;
-}
 
 // One state of the master files: MASTER's, EMASTER's and XMASTER's stamps.
 struct TMasterStamps {
@@ -1408,11 +1533,6 @@ void IndexBytes(TDirectory& dir, std::vector<uint8_t>& bytes) {
     if (ReadAt(fd, 0, bytes.data(), bytes.size()) != 0) bytes.clear();
 }
 
-int64_t NowNs() {
-    struct timespec now;
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    return static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
-}
 
 // The decisions over the security file's slots as they stand: a lock, a
 // walk and a list ask them for one slot after another, so they are made
@@ -1434,7 +1554,6 @@ struct TSlotDecisions {
     std::vector<int> of_slot;  // per slot: its decision's index, -1 none
 };
 
-constexpr int64_t kRestNs = 2000000000;
 // While the files have not rested, another program's write may leave their
 // stamps as they were: they are read again to tell, though no more often
 // than this, so that a walk of thousands of slots reads them a few times,
@@ -1494,7 +1613,7 @@ const TSecurityDecision* DecisionOf(TDirectory& dir, uint32_t slot, const TSecRe
         cache->inx = inx;
         cache->own_writes = own_writes;
         cache->read_ns = cache->checked_ns = NowNs();
-        cache->settled = cache->read_ns - std::max(sec.changed_ns, inx.changed_ns) > kRestNs;
+        cache->settled = cache->read_ns - std::max(sec.changed_ns, inx.changed_ns) > kRestedNs;
     }
     if (slot >= cache->of_slot.size() || cache->of_slot[slot] < 0) return nullptr;
     return &cache->decisions[static_cast<size_t>(cache->of_slot[slot])];

@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -307,9 +308,13 @@ int main(int argc, char** argv) {
     }
     Libraries().push_back(std::move(today));
     if (reference) Libraries().push_back(std::move(reference));
+    // Each library's own copy, its files written an hour ago as a user's
+    // folder's are: neither library meets files it must take as changing.
     for (auto& lib : Libraries()) {
         lib->folder = root / lib->name;
         fs::copy(root / "made", lib->folder, fs::copy_options::recursive);
+        const auto before = fs::file_time_type::clock::now() - std::chrono::hours(1);
+        for (const auto& entry : fs::directory_iterator(lib->folder)) fs::last_write_time(entry.path(), before);
     }
 
     // Each measure of each library in turn, so that both meet the same load.
