@@ -246,7 +246,9 @@ TCommandStates MenuOpeningStates(TCommandId menu, const TCommandInputs& in) {
     if (menu == Workspaces1) {
         Enable(s, {Cascade1, ArrangeIcons1, TileHorizontalMenuItem, TileVerticalMenuItem}, in.any_child_window);
         s[EnableFlippingMenuItem].checked = in.flipping_enabled;
-        Enable(s, {PreviousWorkspaceMenuItem, NextWorkspaceMenuItem}, in.flipping_enabled);
+        // The flip would take the workspace from under the window that holds the charts.
+        Enable(s, {PreviousWorkspaceMenuItem, NextWorkspaceMenuItem, PreviousWorkspaceAction, NextWorkspaceAction},
+               in.flipping_enabled && !in.locked);
     } else if (menu == Chart1) {
         s = UpdaterStates(in);
         const TCommandId by_type[] = {CandleSticksMenuItem, LinesThroughClosesMenuItem, OHLCMenuItem,
@@ -255,6 +257,18 @@ TCommandStates MenuOpeningStates(TCommandId menu, const TCommandInputs& in) {
         for (int t = 0; t < 5; ++t) s[by_type[t]].checked = in.has_chart && t == type;
     }
     return s;
+}
+
+TLockRefusals LockRefusals() {
+    static constexpr TCommandId kMenus[] = {File1, Chart1, Indicators1, Statistics1, Tools1};
+    // New Chart, the workspace's Open, Save and New, the flips, and the
+    // hide-indicators and swing buttons; the left and right panels' buttons
+    // are refused with their panels, the tab bar and the other windows too.
+    static constexpr TCommandId kCommands[] = {
+        xcmdNew,          xcmdOpen,         xcmdSave,         NewWorkspaceButton,        NextWorkspaceAction,
+        PreviousWorkspaceAction, NextWorkspaceMenuItem, PreviousWorkspaceMenuItem, HideIndicatorsButton,
+        MakeSwingsButton, SetupAutoATRSwingsButton};
+    return {kMenus, kCommands};
 }
 
 void TCommandFlags::Apply(const TCommandStates& states) {

@@ -18,6 +18,7 @@
 #include <array>
 #include <bitset>
 #include <optional>
+#include <span>
 #include <string>
 
 // The live-data feed selected for the installation.
@@ -114,6 +115,17 @@ TCommandStates ActionStates(const TCommandInputs& in);
 // Opening the Workspaces menu (window arrangement and flipping items) or the
 // Chart menu (the check mark of the pane's bar type). Other menus: nothing.
 TCommandStates MenuOpeningStates(TCommandId menu, const TCommandInputs& in);
+
+// What the charts lock refuses while any holder holds it: the menus it
+// takes away whole (every item under them, and so their keys) and the
+// commands it refuses. A command is refused wherever it is offered: every
+// menu item, action, key and button that runs it is disabled, not only the
+// control named here, and no rule enables one of them until the lock ends.
+struct TLockRefusals {
+    std::span<const TCommandId> menus;
+    std::span<const TCommandId> commands;
+};
+TLockRefusals LockRefusals();
 
 // The enabled, visible and checked states as the controls hold them, for
 // readers such as the key map. A control never set reads as false.

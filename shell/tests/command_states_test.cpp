@@ -315,7 +315,17 @@ TEST(CommandStates, MenuOpenings) {
          [](const auto& i) { return MenuOpeningStates(Workspaces1, i); },
          {{Cascade1, P::kEnabled, true}, {ArrangeIcons1, P::kEnabled, true},
           {TileHorizontalMenuItem, P::kEnabled, true}, {EnableFlippingMenuItem, P::kChecked, true},
-          {PreviousWorkspaceMenuItem, P::kEnabled, true}}},
+          {PreviousWorkspaceMenuItem, P::kEnabled, true}, {NextWorkspaceAction, P::kEnabled, true}}},
+        // A flip would take the workspace from under the window that holds the charts.
+        {"Workspaces menu with flipping, the charts locked",
+         With(ChartInputs(), [](auto& i) {
+             i.flipping_enabled = true;
+             i.locked = true;
+         }),
+         [](const auto& i) { return MenuOpeningStates(Workspaces1, i); },
+         {{EnableFlippingMenuItem, P::kChecked, true}, {NextWorkspaceMenuItem, P::kEnabled, false},
+          {PreviousWorkspaceMenuItem, P::kEnabled, false}, {NextWorkspaceAction, P::kEnabled, false},
+          {PreviousWorkspaceAction, P::kEnabled, false}}},
     });
     EXPECT_TRUE(MenuOpeningStates(Tools1, ChartInputs()).Empty());
 }

@@ -575,17 +575,9 @@ protected:
             {"the chart window's close box", [this] { Window()->close(); }},
             {"Workspaces > Close Workspace",
              [this] { main_->CommandAction(TCommandId::CloseWorkspaceMenuItem)->trigger(); }},
-            {"Workspaces > Open Workspace...",
-             [this] {
-                 // The dialog comes only when the workspace closed.
-                 const TModalWaitHandle wait = WhenShown<TManageWorkspacesForm>([](TManageWorkspacesForm* d) {
-                     ASSERT_TRUE(d);
-                     d->reject();
-                 });
-                 main_->CommandAction(TCommandId::OpenWorkspace1)->trigger();
-                 StopWaiting(wait);
-             }},
-            {"File > Exit", [this] { main_->CommandAction(TCommandId::mnuFileExit)->trigger(); }},
+            // Open Workspace and the File menu are refused while the
+            // projection holds the charts; the main window's close box is not.
+            {"the main window's close box", [this] { main_->close(); }},
         };
     }
     // A new projection with a retracement's rows not saved, on the chart

@@ -434,7 +434,8 @@ TEST_F(ReportWindows, ClosingTheChartAsksTheReportToSaveItsHistogram) {
         {"the chart window's close box", [this] { Window()->close(); }},
         {"Workspaces > Close Workspace",
          [this] { main_->CommandAction(TCommandId::CloseWorkspaceMenuItem)->trigger(); }},
-        {"File > Exit", [this] { main_->CommandAction(TCommandId::mnuFileExit)->trigger(); }},
+        // The File menu is greyed while the report holds the charts.
+        {"the main window's close box", [this] { main_->close(); }},
     };
     for (const auto& road : roads) {
         SCOPED_TRACE(road.name);
@@ -467,7 +468,7 @@ TEST_F(ReportWindows, ClosingTheChartAsksTheReportToSaveItsHistogram) {
         EXPECT_FALSE(ChartOpen(chart));
         EXPECT_TRUE(ListHistograms(GetDbFolder(), chart_no_, 0).empty()) << "No saved a histogram";
     }
-    EXPECT_FALSE(main_->isVisible()) << "File > Exit ended the program";
+    EXPECT_FALSE(main_->isVisible()) << "the main window's close box did not end the program";
 }
 
 // Yes saves the histogram and keeps the report, as its own Close does, so

@@ -3,7 +3,10 @@
 // Workspaces > Close Workspace, Open Workspace... and New Workspace...
 // (whose dialogs, when the workspace did close, are cancelled), Flip Next
 // (flipping switched on; it flips only from a workspace file) and, last,
-// File > Exit. Each asks what it asks; what it leaves is the test's to check.
+// File > Exit (the main window's close box while a window holds the charts
+// and the File menu is greyed). Open, New and Flip Next are refused while a
+// window holds the charts: no way out then. Each asks what it asks; what it
+// leaves is the test's to check.
 // Also a chart's swings made by hand and not saved, for the question a save
 // asks about them.
 #pragma once
@@ -40,7 +43,21 @@ inline constexpr const char* kUnsavedSwingsQuestion =
 struct TWayOut {
     const char* name;
     std::function<void(TQuovaneMainForm&)> take;
+    // The main window's item it is taken by when the charts lock refuses
+    // it (it would take the workspace from under the window that holds
+    // the charts); none for the others.
+    TCommandId refused_under_lock = TCommandId::kNone;
 };
+
+// Whether `way` is no way out now: a window holds the charts, and the lock
+// refuses the way's item (checked: it is not offered as its menu opens).
+inline bool RefusedByTheLock(TQuovaneMainForm& main, const TWayOut& way) {
+    if (!main.ChartsLocked() || way.refused_under_lock == TCommandId::kNone) return false;
+    if (QMenu* menu = main.CommandMenu(TCommandId::Workspaces1)) emit menu->aboutToShow();
+    const QAction* item = main.CommandAction(way.refused_under_lock);
+    EXPECT_TRUE(item && !item->isEnabled()) << way.name << " is offered while a window holds the charts";
+    return true;
+}
 
 inline std::vector<TWayOut> WaysOut() {
     // The item of the main window, run as its menu runs it.
@@ -70,9 +87,11 @@ inline std::vector<TWayOut> WaysOut() {
          }},
         {"Workspaces > Close Workspace", [run](TQuovaneMainForm& main) { run(main, TCommandId::CloseWorkspaceMenuItem); }},
         {"Workspaces > Open Workspace...",
-         [run, cancelling](TQuovaneMainForm& main) { cancelling([&] { run(main, TCommandId::OpenWorkspace1); }); }},
+         [run, cancelling](TQuovaneMainForm& main) { cancelling([&] { run(main, TCommandId::OpenWorkspace1); }); },
+         TCommandId::OpenWorkspace1},
         {"Workspaces > New Workspace...",
-         [run, cancelling](TQuovaneMainForm& main) { cancelling([&] { run(main, TCommandId::NewWorkspace1); }); }},
+         [run, cancelling](TQuovaneMainForm& main) { cancelling([&] { run(main, TCommandId::NewWorkspace1); }); },
+         TCommandId::NewWorkspace1},
         {"Workspaces > Flip Next",
          [run](TQuovaneMainForm& main) {
              ASSERT_TRUE(main.ScreenManager()->HasWorkspaceFile()) << "a flip needs a workspace file";
@@ -83,8 +102,14 @@ inline std::vector<TWayOut> WaysOut() {
              emit menu->aboutToShow();
              ASSERT_TRUE(main.CommandAction(TCommandId::NextWorkspaceMenuItem)->isEnabled());
              run(main, TCommandId::NextWorkspaceMenuItem);
+         },
+         TCommandId::NextWorkspaceMenuItem},
+        {"File > Exit",
+         [run](TQuovaneMainForm& main) {
+             if (!main.ChartsLocked()) return run(main, TCommandId::mnuFileExit);
+             main.close();
+             QApplication::processEvents();
          }},
-        {"File > Exit", [run](TQuovaneMainForm& main) { run(main, TCommandId::mnuFileExit); }},
     };
 }
 
@@ -158,6 +183,7 @@ inline void TakeWayOut(TQuovaneMainForm& main, const TWayOut& way, const TKeepin
 inline void EveryWayOutKeeps(TQuovaneMainForm& main, const std::filesystem::path& path, const std::string& first,
                              const std::function<void(const char* answer)>& kept) {
     for (const TWayOut& way : WaysOut()) {
+        if (RefusedByTheLock(main, way)) continue;   // no way out while a window holds the charts
         for (const TKeepingAnswers& answers : KeepingAnswers()) {
             SCOPED_TRACE(std::string(way.name) + ": " + answers.name);
             const std::string file = child_process::FileText(path);

@@ -5,6 +5,7 @@
 #include "shell/ui/main_form.h"
 
 #include <array>
+#include <bitset>
 
 namespace {
 
@@ -441,4 +442,39 @@ const TCommandRow* FindCommandRow(TCommandId id) {
     for (const TCommandRow& row : kTable)
         if (row.id == id) return &row;
     return nullptr;
+}
+
+std::vector<TCommandId> ControlsOffering(std::span<const TCommandId> menus, std::span<const TCommandId> commands) {
+    std::bitset<kCommandCount> in_menu, offering;
+    auto index = [](TCommandId id) { return static_cast<std::size_t>(id); };
+    for (TCommandId id : menus) in_menu.set(index(id));
+    for (TCommandId id : commands) offering.set(index(id));
+    // Menus before their items in the table: one pass takes every level.
+    for (const TCommandRow& row : kTable) {
+        if (row.id == I::kNone || row.parent == I::kNone || !in_menu.test(index(row.parent))) continue;
+        if (row.kind == TCommandKind::kMenu) in_menu.set(index(row.id));
+        else if (row.kind == TCommandKind::kItem && row.action == I::kNone) offering.set(index(row.id));
+    }
+    offering |= in_menu;
+    // The other roads to an offered command, until no row adds one.
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (const TCommandRow& row : kTable) {
+            if (row.id == I::kNone || offering.test(index(row.id))) continue;
+            bool offers = row.action != I::kNone && offering.test(index(row.action));
+            for (const TCommandRow& other : kTable) {
+                if (offers) break;
+                if (other.id == I::kNone || !offering.test(index(other.id))) continue;
+                offers = (row.handler && row.handler == other.handler) || other.action == row.id;
+            }
+            if (offers) {
+                offering.set(index(row.id));
+                grew = true;
+            }
+        }
+    }
+    std::vector<TCommandId> controls;
+    for (std::size_t i = 1; i < kCommandCount; ++i)
+        if (offering.test(i)) controls.push_back(static_cast<TCommandId>(i));
+    return controls;
 }

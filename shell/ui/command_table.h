@@ -8,6 +8,7 @@
 #include "shell/command_ids.h"
 
 #include <span>
+#include <vector>
 
 class TQuovaneMainForm;
 
@@ -49,3 +50,10 @@ struct TCommandRow {
 std::span<const TCommandRow> CommandTable();
 // The row of `id`; nullptr for an id the table does not hold.
 const TCommandRow* FindCommandRow(TCommandId id);
+// Every control through which the commands of `commands` or the items of
+// `menus` are offered: the menus and each item and submenu under them (an
+// item that shows an action elsewhere offered stays that action's), every
+// item, button and action that runs the same handler as one of them, the
+// action a button or item of them shows, and every control showing such an
+// action. `commands` and `menus` themselves included.
+std::vector<TCommandId> ControlsOffering(std::span<const TCommandId> menus, std::span<const TCommandId> commands);

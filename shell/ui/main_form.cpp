@@ -109,11 +109,6 @@ QToolButton* MakeButton(QWidget* parent, const QString& name, const QString& tex
     return b;
 }
 
-// The top bar's buttons the charts lock disables and its end enables again.
-constexpr TCommandId kLockedButtons[] = {TCommandId::xcmdNew,           TCommandId::xcmdOpen,
-                                         TCommandId::xcmdSave,          TCommandId::NewWorkspaceButton,
-                                         TCommandId::HideIndicatorsButton, TCommandId::MakeSwingsButton,
-                                         TCommandId::SetupAutoATRSwingsButton};
 // The controls of training mode.
 constexpr TCommandId kTrainingControls[] = {TCommandId::AddTrainingBarButton, TCommandId::RemoveTrainingBarButton,
                                             TCommandId::TrainingModeCutoffButton, TCommandId::TrainingModeOffButton,
@@ -685,7 +680,7 @@ void TQuovaneMainForm::ApplyCommandStates(const TCommandStates& states) {
         const TElementState& e = states[id];
         if (e.Empty()) continue;
         if (QAction* a = CommandAction(id)) {
-            if (e.enabled) a->setEnabled(*e.enabled);
+            if (e.enabled) a->setEnabled(*e.enabled && !refused);
             if (e.checked && a->isCheckable()) a->setChecked(*e.checked);
             if (e.down && a->isCheckable()) a->setChecked(*e.down);
             if (e.visible) a->setVisible(*e.visible);
@@ -693,6 +688,8 @@ void TQuovaneMainForm::ApplyCommandStates(const TCommandStates& states) {
                 a->setToolTip(QString::fromStdString(*e.hint));
                 a->setStatusTip(QString::fromStdString(*e.hint));
             }
+        // No rule gives back what the charts lock refuses while it stands.
+        const bool refused = ChartsLocked() && lock_refused_.test(i);
             if (e.caption) a->setText(QString::fromStdString(*e.caption));
         }
         if (QWidget* w = CommandWidget(id)) {
@@ -702,7 +699,10 @@ void TQuovaneMainForm::ApplyCommandStates(const TCommandStates& states) {
             if (QAction* shown = ShownAction(b)) {
                 // A button of an action: what a rule says of the button is
                 // said of its command, which the button then shows.
-                if (e.enabled) shown->setEnabled(*e.enabled);
+                const auto shown_id = CommandFromName(shown->objectName().toStdString());
+                const bool shown_refused =
+                    refused || (ChartsLocked() && shown_id && lock_refused_.test(static_cast<std::size_t>(*shown_id)));
+                if (e.enabled) shown->setEnabled(*e.enabled && !shown_refused);
                 for (const auto& pressed : {e.checked, e.down}) {
                     if (!pressed) continue;
                     if (shown->isCheckable()) shown->setChecked(*pressed);
@@ -711,7 +711,7 @@ void TQuovaneMainForm::ApplyCommandStates(const TCommandStates& states) {
                 ShowActionState(b);
                 continue;
             }
-            if (e.enabled) w->setEnabled(*e.enabled);
+            if (e.enabled) w->setEnabled(*e.enabled && !refused);
             if (b) {
                 for (const auto& pressed : {e.checked, e.down}) {
                     if (!pressed) continue;
@@ -851,12 +851,7 @@ void TQuovaneMainForm::LockToActiveChart(const TChartsLock& holder) {
         for (QToolButton* b : widgets_[id]->findChildren<QToolButton*>()) b->setChecked(false);
     }
     tab_bar_->setEnabled(false);
-    for (QWidget* side : {doc_left_, doc_right_})
-        for (QToolButton* b : side->findChildren<QToolButton*>()) HoldOff(b, true);
-    for (TCommandId id : kLockedButtons) HoldOff(widgets_[id], true);
-    for (TCommandId id : {TCommandId::File1, TCommandId::Chart1, TCommandId::Indicators1, TCommandId::Statistics1,
-                          TCommandId::Tools1, TCommandId::NextWorkspaceAction, TCommandId::PreviousWorkspaceAction})
-        actions_[id]->setEnabled(false);
+    RefuseLockedCommands();
     pdl_action_->setEnabled(false);
     dpl_action_->setEnabled(false);
     // The swings popup goes with the button that opens it: its items, and
@@ -874,11 +869,7 @@ void TQuovaneMainForm::UnlockCharts(const TChartsLock& holder) {
     if (lock_holders_.erase(&holder) == 0 || !lock_holders_.empty()) return;
     tab_bar_->setEnabled(true);
     screen_manager_->EnableAllWindows();
-    for (QWidget* side : {doc_left_, doc_right_})
-        for (QToolButton* b : side->findChildren<QToolButton*>()) HoldOff(b, false);
-    for (TCommandId id : kLockedButtons) HoldOff(widgets_[id], false);
-    for (TCommandId id : {TCommandId::NextWorkspaceAction, TCommandId::PreviousWorkspaceAction})
-        actions_[id]->setEnabled(true);
+    RestoreLockedCommands();
     pdl_action_->setEnabled(true);
     dpl_action_->setEnabled(true);
     swings_popup_->setEnabled(true);
@@ -896,6 +887,37 @@ void TQuovaneMainForm::DisableSideButtons(bool disable) {
         UpdateCommandStates();
         UpdateActionStates();
     }
+void TQuovaneMainForm::RefuseLockedCommands() {
+    // The named commands, and every button of the left and right panels.
+    const TLockRefusals refusals = LockRefusals();
+    std::vector<TCommandId> commands(refusals.commands.begin(), refusals.commands.end());
+    for (QWidget* side : {doc_left_, doc_right_})
+        for (QToolButton* b : side->findChildren<QToolButton*>())
+            if (const auto id = CommandFromName(b->objectName().toStdString())) commands.push_back(*id);
+    for (TCommandId id : ControlsOffering(refusals.menus, commands)) {
+        lock_refused_.set(static_cast<std::size_t>(id));
+        if (QAction* a = CommandAction(id)) {
+            enabled_before_lock_.emplace(id, a->isEnabled());
+            a->setEnabled(false);
+        }
+        HoldOff(CommandWidget(id), true);
+    }
+    // The side panels' buttons without a command of the table too.
+    for (QWidget* side : {doc_left_, doc_right_})
+        for (QToolButton* b : side->findChildren<QToolButton*>()) HoldOff(b, true);
+}
+
+void TQuovaneMainForm::RestoreLockedCommands() {
+    for (const auto& [id, enabled] : enabled_before_lock_)
+        if (QAction* a = CommandAction(id)) a->setEnabled(enabled);
+    for (std::size_t i = 1; i < kCommandCount; ++i)
+        if (lock_refused_.test(i)) HoldOff(CommandWidget(static_cast<TCommandId>(i)), false);
+    for (QWidget* side : {doc_left_, doc_right_})
+        for (QToolButton* b : side->findChildren<QToolButton*>()) HoldOff(b, false);
+    enabled_before_lock_.clear();
+    lock_refused_.reset();
+}
+
 }
 
 void TQuovaneMainForm::SelectTab(int index) {

@@ -18,6 +18,7 @@
 
 #include <array>
 #include <functional>
+#include <bitset>
 #include <map>
 #include <memory>
 #include <optional>
@@ -141,6 +142,10 @@ public:
     void LockToActiveChart(const TChartsLock& holder);
     void UnlockCharts(const TChartsLock& holder);
     void DisableSideButtons(bool disable) override;
+    // The lock's refusals: every control that offers a command the lock
+    // refuses disabled, and enabled again as it was when the lock ends.
+    void RefuseLockedCommands();
+    void RestoreLockedCommands();
     // Shows or hides the side panels and the top control bar.
     void ShowSidePanels(bool visible);
     // Every top-level menu but the stop-auto-flip item takes `visible`; that one the opposite.
@@ -419,6 +424,10 @@ private:
     QMetaObject::Connection add_text_hook_;
     // The holders of the charts lock; the lock stands while any is here.
     std::set<const TChartsLock*> lock_holders_;
+    // What the lock refuses, every control that offers it, and the enabled
+    // state each action had before the lock took it.
+    std::bitset<kCommandCount> lock_refused_;
+    std::map<TCommandId, bool> enabled_before_lock_;
     // The automatic workspace flip's own hold, from its start to its stop.
     TChartsLock auto_flip_lock_;
     bool shown_once_ = false;
