@@ -8,9 +8,17 @@
 // workspace, or at the program's end) lets it go with the window, so the
 // main window is never left locked by a window that is gone. Let go once,
 // whatever the order.
+//
+// A holder that works on the chart it locked to says how it ends
+// (EndWithChart): when that chart's window closes (closed by the user, with
+// its workspace, by a flip) the holder ends, and its hold goes whatever the
+// end did, so no window is left holding the charts over a chart that is gone.
 #pragma once
 #include <QObject>
 #include <QPointer>
+
+#include <functional>
+#include <memory>
 
 class IShellHost;
 
@@ -21,8 +29,8 @@ public:
     // itself keeps it.
     enum TArmedTool { kDisarmTool, kKeepTool };
 
-    explicit TChartsLock(TArmedTool tool = kDisarmTool) : tool_(tool) {}
-    ~TChartsLock() { Release(); }
+    explicit TChartsLock(TArmedTool tool = kDisarmTool);
+    ~TChartsLock();
     TChartsLock(const TChartsLock&) = delete;
     TChartsLock& operator=(const TChartsLock&) = delete;
 
@@ -36,12 +44,19 @@ public:
     bool Held() const { return held_; }
     // Whether the host leaves an armed drawing tool armed as this holder takes the lock.
     bool KeepsArmedTool() const { return tool_ == kKeepTool; }
+    // What ends the holder when the chart window that was active at its
+    // take closes; from then on each take watches that chart.
+    void EndWithChart(std::function<void()> end);
 
 private:
+    class TChartWatch;
+    void ChartClosed(bool ended);
     TArmedTool tool_;
     bool held_ = false;
     IShellHost* host_ = nullptr;
     // The host as an object, watched: it may go before the window does.
     QPointer<QObject> host_object_;
     bool watched_ = false;
+    std::function<void()> end_with_chart_;
+    std::unique_ptr<TChartWatch> chart_watch_;
 };

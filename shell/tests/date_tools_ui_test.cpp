@@ -114,9 +114,9 @@ TEST_F(DateToolsFromMenus, EachMeasuringWindowFromItsMenuItem) {
 }
 
 // A measuring window is the main window's, made at start-up: its chart
-// window closing leaves it up (measuring nothing), still holding the
-// charts until it closes; the program ending with it up goes cleanly (the
-// sanitizers would tell a use of the main window once it is going).
+// window closing ends it and lets the charts go, so nothing is left greyed;
+// the program ending with it up goes cleanly (the sanitizers would tell a
+// use of the main window once it is going).
 TEST_F(DateToolsFromMenus, AMeasuringWindowHoldsTheChartsUntilItEnds) {
     TScriptedPrompt prompt;
     auto* between = OpenFromMenu<TTimeBetweenDatesForm>(TCommandId::mnuReportTimeBet2Dates,
@@ -129,10 +129,8 @@ TEST_F(DateToolsFromMenus, AMeasuringWindowHoldsTheChartsUntilItEnds) {
     QApplication::processEvents();
     window_ = nullptr;
     box_ = nullptr;
-    EXPECT_TRUE(between->isVisible());
-    between->close();
+    EXPECT_FALSE(between->isVisible()) << "it stayed without its chart";
     EXPECT_FALSE(main_->ChartsLocked());
-    main_->UpdateCommandStates();
     EXPECT_TRUE(main_->CommandAction(TCommandId::File1)->isEnabled());
 
     ShowChartMaximized(3);

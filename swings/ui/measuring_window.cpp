@@ -13,6 +13,8 @@ TMeasuringWindow::TMeasuringWindow(uint8_t mouse_mode, const QString& caption, Q
     : QWidget(parent, Qt::Tool), mouse_mode_(mouse_mode) {
     setWindowTitle(caption);
     setAttribute(Qt::WA_DeleteOnClose, false);
+    // Measuring a chart that closed measures nothing: the window goes with it.
+    lock_.EndWithChart([this] { close(); });
 }
 
 TChart* TMeasuringWindow::Chart() const { return box_ ? box_->GetChart() : nullptr; }

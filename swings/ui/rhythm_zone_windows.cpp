@@ -80,6 +80,7 @@ int NearestPivotOfKind(TSwingsManager& m, double date, char kind) {
 TRhythmZoneWindow::TRhythmZoneWindow(QWidget* parent, const QString& caption, const QString& project_label)
     : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint) {
     setWindowTitle(caption);
+    lock_.EndWithChart([this] { close(); });
     auto* layout = new QVBoxLayout(this);
     // Rolled up, the focus goes back to the chart pane.
     roll_bar_ = MakeRhythmZoneRollBar(this, caption, [this] {

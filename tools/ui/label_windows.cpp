@@ -77,6 +77,8 @@ TTextFont TLabelPaletteButton::Font() const {
 // ---- the base ----
 
 TUserLabelsBaseForm::TUserLabelsBaseForm(QWidget* parent) : QWidget(parent, Qt::Tool) {
+    // The labels go on the chart that was active: the palette goes with it.
+    lock_.EndWithChart([this] { CloseClick(); });
     ButtonPanel = new QWidget(this);
     ButtonPanel->setObjectName("ButtonPanel");
     ButtonPanel->setFixedWidth(kLabelPanelWidth);

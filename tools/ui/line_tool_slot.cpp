@@ -450,6 +450,10 @@ void TLineToolSlot::ShowFibPriceTool(bool new_projection) {
     IShellHost* host = chart ? chart->Host() : nullptr;
     if (!host) return;
     IMainToolHost* main = MainToolHost();
+    // The window projects on this chart: it goes when the chart closes.
+    fib_lock_.EndWithChart([] {
+        if (TfrmFibPrice* fib = FibPriceWindow()) fib->hide();
+    });
     fib_lock_.Take(host);
     HideToolForms();
     box->unsetCursor();

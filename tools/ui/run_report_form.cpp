@@ -185,6 +185,7 @@ void ForgetReportHistogram(const IReportHistogramAnalysis* analysis) {
 TfrmRunReport::TfrmRunReport(IReportHost& host, QWidget* parent)
     : QWidget(parent, Qt::Tool), host_(host), table_(1, 12, 0), hist_(1, 4, 0) {
     setObjectName("frmRunReport");
+    lock_.EndWithChart([this] { ChartGone(); });
     setWindowTitle(QString::fromStdString(ReportTypeName(type_)));
     for (int c = 0; c < 12; ++c) table_.SetCell(c, 0, kReportTitles[static_cast<size_t>(c)]);
     for (int c = 0; c < 3; ++c) hist_.SetCell(c, 0, c == 0 ? "Day" : c == 1 ? "Target Date" : "Score");
@@ -504,13 +505,10 @@ void TfrmRunReport::showEvent(QShowEvent* event) {
         listener_ = box->Marker().AddListener([this](int bar) { MarkerMoved(bar); }, this);
     }
     // The report is of its chart: the chart's window asks it to close as
-    // it closes (ChartWindowServices().AskReportsOf), and a window gone
-    // without a close leaves nothing to project from or to save the
-    // histogram for, and the report goes with it.
-    disconnect(chart_gone_);
+    // it closes (ChartWindowServices().AskReportsOf), and the lock the
+    // report holds ends it with that chart (nothing is left to project
+    // from or to save the histogram for).
     chart_window_ = host_.ActiveChartWindow();
-    if (TChartChildWindow* w = host_.ActiveChartWindow())
-        chart_gone_ = connect(w, &QObject::destroyed, this, [this] { ChartGone(); });
     UpdateProjectionRange();
     std::string swings;
     if (TChartChildWindow* w = host_.ActiveChartWindow())
@@ -536,7 +534,6 @@ void TfrmRunReport::RemoveListener() {
 }
 
 void TfrmRunReport::ChartGone() {
-    disconnect(chart_gone_);
     if (!isVisible()) return;
     unsaved_ = false;   // its chart is gone: nothing to save it for
     close();

@@ -174,7 +174,6 @@ private:
     QPointer<TQvTimeStudyBox> pane_;
     int listener_ = -1;
     QPointer<TQvChartBox> listened_;
-    QMetaObject::Connection chart_gone_;   // the shown chart window's end
     QPointer<QWidget> chart_window_;
     int marker_bar_ = 0;
     TReportChart chart_;

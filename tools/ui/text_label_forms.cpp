@@ -161,6 +161,7 @@ QFont ClampAddTextFont(QFont font) {
 TfrmAddText::TfrmAddText(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint) {
     setObjectName("frmAddText");
     setWindowTitle("Add Text");
+    lock_.EndWithChart([this] { close(); });
     memo_ = new QPlainTextEdit(this);
     memo_->setObjectName("Memo");
     memo_->setLineWrapMode(QPlainTextEdit::NoWrap);
