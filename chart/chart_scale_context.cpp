@@ -47,5 +47,11 @@ void TChartScaleContext::PointToPixel(double x, double price, int& px, int& py) 
 
 float TChartScaleContext::PricePerPixel() const {
     if (height_ == 0) return 0;
-    return (log_ ? log_span_ : price_span_) / height_;
+    if (!log_) return price_span_ / height_;
+    // A pixel of a log scale covers more price at its top than at its foot:
+    // the price of the pixel at its middle, so a step moves the overlay's
+    // middle by a pixel as the linear scale moves all of it.
+    const double middle = std::exp(static_cast<double>(log_top_) - log_span_ / 2.0);
+    const double r = middle * std::expm1(static_cast<double>(log_span_) / height_);
+    return std::isfinite(r) ? static_cast<float>(r) : 0.0f;
 }

@@ -19,6 +19,8 @@ public:
     virtual int PriceToPixel(double price) const;
     // Throws EOutOfRange when the x pixel lies more than 32000 pixels away.
     void PointToPixel(double x, double price, int& px, int& py) const;
+    // The price one pixel covers; in log scale that of the pixel at the
+    // scale's middle.
     float PricePerPixel() const;
 
     int Width() const { return width_; }

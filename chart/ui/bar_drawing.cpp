@@ -393,8 +393,14 @@ void TQvChartBox::DrawBars(TCanvas& canvas, const TChart& chart) {
 
 void TQvChartBox::InitOverlayScale(TChartScaleContext& scale, float high, float low) const {
     const int top = view_.TopMarginPixels(), bottom = view_.BottomMarginPixels();
+    // In log scale as in linear the overlay's own high and low span the room
+    // between the margins; the pane's log range belongs to the pane's prices.
+    // An overlay with prices at or below 0 has no logarithm and stays linear.
+    const bool log = log_scale_ && high > 0 && low > 0;
+    const float log_top = log ? std::log(high) : 0.0f;
+    const float log_span = log ? log_top - std::log(low) : 0.0f;
     scale.Init(GetDrawWidth(), GetDrawHeight() - top - bottom, GetDrawLeft(), GetDrawTop() + top, view_.XSpan,
-               high - low, view_.XOrigin, high, log_scale_, view_.LogTop, view_.LogSpan);
+               high - low, view_.XOrigin, high, log, log_top, log_span);
 }
 
 void TQvChartBox::DrawOverlay(TCanvas& canvas, const TOverlayBars& overlay) {
