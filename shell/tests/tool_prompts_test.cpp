@@ -9,6 +9,7 @@
 #include "core/chart.h"
 #include "core/folders.h"
 #include "core/price_format.h"
+#include "core/scripted_prompt.h"
 #include "core/ui/tests/qt_test_support.h"
 #include "shell/base/pending_forms.h"
 #include "shell/base/shell_prompts.h"
@@ -21,7 +22,9 @@
 #include "tools/ui/tools_windows.h"
 #include "tools/ui/up_down_form.h"
 
+#include <QClipboard>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProgressBar>
@@ -168,6 +171,61 @@ TEST_F(ToolPrompts, WhatIfBarWritesAllFourPricesOnEachEditAndCanGo) {
     Command(main, TCommandId::WhatIfAction)->trigger();
     EXPECT_EQ(chart->LastBarIndex(), bars + 1);
     EXPECT_TRUE(chart->HasProvisionalBar());
+    main.ScreenManager()->CloseWorkspace(false);
+}
+
+// A what-if bar whose high was typed far above the chart, then Remove Bar:
+// the chart shows the price range it had before, not the removed bar's. A
+// whole part too long for the field, typed or pasted, is refused for its
+// length when OK is pressed, naming the field, never taken as another number.
+TEST_F(ToolPrompts, WhatIfBarRemovedTakesItsPricesAlongAndALongWholePartIsRefused) {
+    TQuovaneMainForm main;
+    main.show();
+    TChartChildWindow* w = Open(main, 3);
+    ASSERT_NE(w, nullptr);
+    TChart* chart = w->GetChart();
+    ASSERT_NE(chart, nullptr);
+    TChartView& view = w->ChartBox()->View();
+    // The range the chart shows after a what-if bar left as it came (the
+    // dialog scrolls the chart to its end).
+    WhenModalShown([](QWidget* d) { QTest::mouseClick(d->findChild<QPushButton*>("RemoveBarButton"), Qt::LeftButton); });
+    Command(main, TCommandId::WhatIfAction)->trigger();
+    w->RepaintChart();
+    const float top = view.TopPrice, span = view.PriceSpan;
+    const int bars = chart->LastBarIndex();
+    TScriptedPrompt prompt;
+
+    WhenModalShown([&](QWidget* d) {
+        auto* high = d->findChild<TPriceEdit*>("HighEdit");
+        ASSERT_NE(high, nullptr);
+        QLineEdit* whole = high->WholeField();
+        whole->setFocus();
+        whole->selectAll();
+        QTest::keyClicks(whole, "900");
+        EXPECT_FLOAT_EQ(chart->GetLastBar().High, 900 + static_cast<float>(high->FractionValue()) / high->Denominator());
+        w->RepaintChart();
+        EXPECT_GT(view.TopPrice, 900) << "the typed high widens the chart's range";
+
+        // Twenty digits pasted over the whole part: the bar keeps its high,
+        // and OK says why and stays.
+        QApplication::clipboard()->setText("12345678901234567890");
+        whole->selectAll();
+        QTest::keyClick(whole, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(whole->text(), "12345678901234567890") << "the text stays to be mended";
+        EXPECT_LT(chart->GetLastBar().High, 1000) << "never taken as the largest whole number";
+        QTest::mouseClick(d->findChild<QPushButton*>("OkButton"), Qt::LeftButton);
+        ASSERT_EQ(prompt.messages.size(), 1u);
+        EXPECT_EQ(prompt.messages[0], "\"12345678901234567890\" has too many digits for \"High\": it takes a whole "
+                                      "number of at most 9 digits.");
+        EXPECT_TRUE(d->isVisible()) << "the dialog stays on the refused field";
+        EXPECT_EQ(d->focusWidget(), whole) << "the keyboard on the refused field";
+        QTest::mouseClick(d->findChild<QPushButton*>("RemoveBarButton"), Qt::LeftButton);
+    });
+    Command(main, TCommandId::WhatIfAction)->trigger();
+    EXPECT_EQ(chart->LastBarIndex(), bars);
+    w->RepaintChart();
+    EXPECT_FLOAT_EQ(view.TopPrice, top) << "the removed bar took its high along";
+    EXPECT_FLOAT_EQ(view.PriceSpan, span);
     main.ScreenManager()->CloseWorkspace(false);
 }
 
