@@ -47,21 +47,28 @@ void TChartChildWindow::ShowIndicatorOptions(int index, const std::string& tag) 
     }
     TQvTimeStudyBox* pane = time_studies_->GetOrAddPane(index);
     if (!pane) return;
-    std::unique_ptr<QDialog> form = (*maker)(this, *this, *pane);
-    if (!form) return;
     // OK keeps what the form built, and so does the close box on a pane that
-    // was there before; Cancel and Esc take the pane away, and so does the
-    // close box on a pane made for this form, so closed forms leave no new
-    // panes behind.
+    // was there before; Cancel and Esc put back what that pane held when the
+    // form opened (the form replaces it as soon as it shows), settings and
+    // caption alike. A pane made for the form goes with Cancel, Esc and the
+    // close box, so closed forms leave no new panes behind.
     const bool made_for_form = index == 0;
-    const int result = form->exec();
+    const std::string caption = time_studies_->PaneCaption(pane);
+    pane->BeginTrial();
+    std::unique_ptr<QDialog> form = (*maker)(this, *this, *pane);
+    const int result = form ? form->exec() : QDialog::Rejected;
+    form.reset();
+    // The form's modal loop may have seen the pane closed with its window's panes.
+    if (time_studies_->IndexOfPane(pane) < 0) return;
     const bool keep = result == QDialog::Accepted || (result == kIndicatorFormClosedByCloseBox && !made_for_form);
-    if (keep) {
-        time_studies_->Recompute();
-        RepaintChart();
-    } else if (time_studies_->IndexOfPane(pane) > 0) {
+    if (!keep && made_for_form) {
         time_studies_->ClosePane(pane);
+        return;
     }
+    pane->EndTrial(!keep);
+    if (!keep) time_studies_->SetPaneCaption(pane, caption);
+    time_studies_->Recompute();
+    RepaintChart();
 }
 
 TTimeStudyAnalysis* TChartChildWindow::ShowReportHistogram(int pane_index, const TReportHistogramBuild& build) {

@@ -2,10 +2,11 @@
 // found by the indicator's tag ("rsi", "maosc", ...). The chart window's
 // indicator items open the form of their tag over a time-study pane: the form
 // is given the window and the pane before it is shown modally and builds the
-// analysis in the pane itself. Cancel and Esc have the window close the pane
-// (the form does not); the title bar's close box ends the form with
-// kIndicatorFormClosedByCloseBox, which takes away only a pane made for the
-// form and leaves an existing pane with the analysis last built. The studies
+// analysis in the pane itself. Cancel and Esc have the window close a pane
+// made for the form, or put back what an existing pane held when the form
+// opened (the form does neither); the title bar's close box ends the form
+// with kIndicatorFormClosedByCloseBox, which takes away only a pane made for
+// the form and leaves an existing pane with the analysis last built. The studies
 // install their forms at
 // start-up; a tag with no form installed logs "<form caption> is not built
 // yet" and opens nothing.

@@ -18,6 +18,32 @@ TQvTimeStudyBox::TQvTimeStudyBox(QWidget* parent) : TQvTimeBox(parent) {
 
 TQvTimeStudyBox::~TQvTimeStudyBox() = default;
 
+void TQvTimeStudyBox::SetAnalysis(std::unique_ptr<TTimeStudyAnalysis> analysis) {
+    if (on_trial_ && !set_aside_) {
+        held_analysis_ = std::move(analysis_);
+        held_unread_ = unread_;
+        set_aside_ = true;
+    }
+    analysis_ = std::move(analysis);
+    if (analysis_) unread_.Clear();
+}
+
+void TQvTimeStudyBox::BeginTrial() {
+    EndTrial(false);
+    on_trial_ = true;
+}
+
+void TQvTimeStudyBox::EndTrial(bool put_back) {
+    if (put_back && set_aside_) {
+        analysis_ = std::move(held_analysis_);
+        unread_ = held_unread_;
+    }
+    on_trial_ = false;
+    set_aside_ = false;
+    held_analysis_.reset();
+    held_unread_.Clear();
+}
+
 int TQvTimeStudyBox::ValueToY(double v) const {
     if (value_span_ == 0) return 0;
     return RoundOr0(GetDrawHeight() * (value_top_ - v) / value_span_) - 1;

@@ -68,10 +68,7 @@ public:
     float ValueSpan() const { return value_span_; }
 
     // An analysis replaces whatever element the pane kept unread.
-    void SetAnalysis(std::unique_ptr<TTimeStudyAnalysis> analysis) {
-        analysis_ = std::move(analysis);
-        if (analysis_) unread_.Clear();
-    }
+    void SetAnalysis(std::unique_ptr<TTimeStudyAnalysis> analysis);
     TTimeStudyAnalysis* Analysis() const { return analysis_.get(); }
     // The saved element of an analysis that no maker could make: the pane
     // stays empty and writes the element back as it was read.
@@ -83,6 +80,15 @@ public:
     void WriteUnread(pugi::xml_node parent) const {
         for (const pugi::xml_node& n : unread_.Elements()) parent.append_copy(n);
     }
+
+    // ---- a change on trial ----
+    // An option dialog rebuilds the pane's analysis as the user tries its
+    // settings. From BeginTrial on, what the pane held (its analysis or the
+    // element it kept unread) is set aside rather than freed when it is
+    // replaced, so that EndTrial(true) can put it back as it was; EndTrial(false)
+    // keeps what was built and frees what was set aside.
+    void BeginTrial();
+    void EndTrial(bool put_back);
 
     // ---- time band ----
     void SetTimeBand(bool is_high, double time, double previous_time, int32_t top_left, int32_t top_right,
@@ -113,6 +119,11 @@ private:
 
     std::unique_ptr<TTimeStudyAnalysis> analysis_;
     TKeptElements unread_;
+    // What the pane held when a trial began, once the trial replaced it.
+    bool on_trial_ = false;
+    bool set_aside_ = false;
+    std::unique_ptr<TTimeStudyAnalysis> held_analysis_;
+    TKeptElements held_unread_;
     float value_top_ = 105;
     float value_span_ = 110;
     TTimeBand band_;

@@ -162,6 +162,11 @@ void TTimeStudyManager::SetPaneCaption(TQvTimeStudyBox* pane, const std::string&
     if (index > 0 && tabs_) tabs_->setTabText(index - 1, QString::fromStdString(text));
 }
 
+std::string TTimeStudyManager::PaneCaption(const TQvTimeStudyBox* pane) const {
+    const int index = IndexOfPane(pane);
+    return index > 0 && tabs_ ? tabs_->tabText(index - 1).toStdString() : std::string();
+}
+
 void TTimeStudyManager::SetSize(int code) {
     size_code_ = code;
     pane_height_ = PaneHeightFor(code, ScreenHeight());

@@ -56,6 +56,8 @@ public:
     void ClosePane(TQvTimeStudyBox* pane);
     void CloseAll();
     void SetPaneCaption(TQvTimeStudyBox* pane, const std::string& text);
+    // The caption of the pane's tab; empty for a pane not in the list.
+    std::string PaneCaption(const TQvTimeStudyBox* pane) const;
     void SetSize(int code);
     void SetTabbed();
     void SetStacked();

@@ -89,7 +89,7 @@ TTimeWindowIndicatorBaseForm::TTimeWindowIndicatorBaseForm(QWidget* parent) : QD
     indicator_base_form::ColourText(cancel, QColor(0x80, 0x00, 0x00));
     indicator_base_form::ColourText(help, QColor(0x00, 0x00, 0x80));
     connect(ok, &QPushButton::clicked, this, &TTimeWindowIndicatorBaseForm::OkClick);
-    // Rejected: the chart window that showed the panel closes the pane.
+    // Rejected: the chart window that showed the panel takes back the change.
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(help, &QPushButton::clicked, this, [this] {
         if (help_context_ > 0) ShowHelp(help_context_);

@@ -4,9 +4,10 @@
 // analysis when it is shown and after every change of a control (so the
 // user sees the effect at once), and on OK writes its settings as the
 // defaults of the next indicator of its kind. Cancel and Esc end it with
-// QDialog::Rejected, upon which the chart window closes the pane and what was
-// built in it; the title bar's close box ends it with
-// kIndicatorFormClosedByCloseBox, which keeps an existing pane as last built.
+// QDialog::Rejected, upon which the chart window closes a pane made for the
+// panel, or puts back what an existing pane held when the panel opened; the
+// title bar's close box ends it with kIndicatorFormClosedByCloseBox, which
+// keeps an existing pane as last built.
 //
 // A panel fills in the four operations (read its choices and redraw,
 // validate, save, attach) and registers its numeric entry fields with the

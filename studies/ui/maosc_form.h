@@ -1,7 +1,7 @@
 // maosc_form.h — "Moving Avg Oscillator": the option panel of the moving-
 // average oscillator in a time-study pane. Every change of a control
 // rebuilds the oscillator at once, so the pane shows the result while the
-// panel is open; OK writes QvDesk.Ini [MAOSC], Cancel closes the pane.
+// panel is open; OK writes QvDesk.Ini [MAOSC], Cancel takes the change back.
 #pragma once
 #include "studies/momentum_analyses.h"
 #include "studies/ui/indicator_panel.h"

@@ -255,32 +255,53 @@ TEST_F(IndicatorPanelsInChartWindow, EveryPanelFromItsMenusAsAUserDrivesIt) {
         EXPECT_EQ(SectionKeys(c.section), c.keys);
 
         // A pane holding the panel's own analysis fills the controls from it: rebuilt from them, it is the same.
+        // Cancel puts back the very analysis the pane held.
         TQvTimeStudyBox* pane = studies.PaneAt(1);
         ShowElement(*pane, view, c.own);
+        const TTimeStudyAnalysis* held = pane->Analysis();
         PopUp(*w, *pane);
         WithPanel(*w, "Properties1", 1, c, [&](QDialog& d) {
             EXPECT_EQ(PaneAttributes(studies.PaneAt(1)), AttributesOf(c.own));
-            // Cancel removes the pane.
+            EXPECT_NE(studies.PaneAt(1)->Analysis(), held) << "the panel rebuilt the indicator as it showed";
             Control<QPushButton>(d, "CancelButton")->click();
         });
-        EXPECT_EQ(studies.PaneCount(), 0);
+        ASSERT_EQ(studies.PaneCount(), 1) << "Cancel took the existing pane away";
+        EXPECT_EQ(studies.PaneAt(1)->Analysis(), held);
+        EXPECT_EQ(PaneAttributes(studies.PaneAt(1)), AttributesOf(c.own));
 
-        // A pane holding another kind gets this panel's indicator; the close box is Cancel: the pane goes unsaved.
-        pane = studies.GetOrAddPane(0);
-        ASSERT_TRUE(pane);
-        ShowElement(*pane, view, std::string(c.tag) == "adx" ? R"(<di length="20"/>)" : R"(<adx length="18" reference="25"/>)");
+        // A pane holding another kind gets this panel's indicator while the panel is up; Esc puts the other back
+        // with its settings and its tab's caption, and saves nothing.
+        const char* other = std::string(c.tag) == "adx" ? R"(<di length="20"/>)" : R"(<adx length="18" reference="25"/>)";
+        ShowElement(*pane, view, other);
+        pane->RepaintNow();  // its title on its tab
+        const std::string caption = studies.PaneCaption(pane);
+        ASSERT_EQ(QString::fromStdString(caption).left(2), QString(other).mid(1, 2).toUpper()) << "the pane's own title";
         PopUp(*w, *pane);
         const std::vector<std::string> keys_before = SectionKeys(c.section);
         WithPanel(*w, c.pane_item, 1, c, [&](QDialog& d) {
             std::string tag;
             PaneAttributes(studies.PaneAt(1), &tag);
             EXPECT_EQ(tag, c.tag);
-            d.close();
+            QTest::keyClick(d.focusWidget() ? d.focusWidget() : &d, Qt::Key_Escape);
         });
+        ASSERT_EQ(studies.PaneCount(), 1) << "Esc took the existing pane away";
+        EXPECT_EQ(PaneAttributes(studies.PaneAt(1)), AttributesOf(other));
+        EXPECT_EQ(studies.PaneCaption(pane), caption);
+        EXPECT_EQ(SectionKeys(c.section), keys_before);
+
         // The close box leaves the existing pane with what was built, and saves nothing.
+        PopUp(*w, *pane);
+        WithPanel(*w, c.pane_item, 1, c, [&](QDialog& d) { d.close(); });
         ASSERT_EQ(studies.PaneCount(), 1);
         EXPECT_EQ(studies.PaneAt(1)->Analysis()->Tag(), c.tag);
         EXPECT_EQ(SectionKeys(c.section), keys_before);
+
+        // A pane made for the panel goes with Cancel.
+        WithPanel(*w, c.chart_item, 0, c, [&](QDialog& d) {
+            EXPECT_EQ(studies.PaneCount(), 2);
+            Control<QPushButton>(d, "CancelButton")->click();
+        });
+        EXPECT_EQ(studies.PaneCount(), 1);
         studies.ClosePane(studies.PaneAt(1));
     }
 }
