@@ -15,6 +15,8 @@
 #include <map>
 #include <set>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "libs/datafile/data_file.h"
@@ -77,6 +79,13 @@ struct TCopy {
     // flag says (none of a MASTER copy, whose parts stand beside it).
     char part_op = 0;
     uint32_t part1 = 0, part2 = 0;
+    // Its factors as its bytes hold them, whatever its composite flag says
+    // (of a MASTER copy, those of the EMASTER entry beside it).
+    float factor1 = 0, factor2 = 0;
+    // Its fields mask as it stands (0: the copy holds none) and its interval
+    // whatever its periodicity: witnesses of the record layout.
+    uint16_t raw_mask = 0;
+    int raw_interval = 0;
 };
 
 // "slot 3 (CCC D)" or "entry 3 (CCC)": a copy's place as a message names it.
@@ -173,6 +182,30 @@ TFault FormFault(const TCopy& c) {
     }
     return {};
 }
+
+// Whether a copy's operator and components are its own bytes: a MASTER
+// entry's stand in the EMASTER entry beside it.
+bool OwnParts(const TCopy& c) { return c.kind != TCopyKind::kMaster; }
+
+// Whether a copy gives the form `f`: a MASTER entry, whose letter alone
+// makes it a composite, gives every composite of its periodicity and
+// interval (whatever the EMASTER entry beside it holds).
+bool Agrees(const TCopy& c, const TForm& f) {
+    const TFault fault = FormFault(c);
+    const TForm own = FormOf(c);
+    if (!OwnParts(c) && own.composite && f.composite)
+        return (fault.what.empty() || fault.emaster) && own.periodicity == f.periodicity && own.interval == f.interval;
+    return fault.what.empty() && own == f;
+}
+
+// A form as one value, for maps.
+std::string FormKey(const TForm& f) {
+    return std::string{f.composite ? 'c' : 'p', f.op, f.periodicity} + std::to_string(f.interval) + ":" +
+           std::to_string(f.c1) + ":" + std::to_string(f.c2);
+}
+
+// A symbol of a periodicity as one value, for maps.
+std::string SymbolKey(const std::string& symbol, char periodicity) { return symbol + '\0' + periodicity; }
 
 bool UsableFile(uint32_t n) { return n >= 1 && n <= kMaxFileNumber; }
 
@@ -320,15 +353,17 @@ struct TSec {
 
 enum class TFact { kForm, kFile, kSymbol, kMask };
 
-// The copies of a security in their order for one fact: the master files
-// first for what no export changes (what it is, its periodicity and
-// interval, its components, its data file number; its symbol unless the
-// index witnesses the slot's, given by a rename), the slot first for its
-// fields mask.
+// The copies of a security in their order for one fact, the order that
+// breaks a tie the copies, the disk and the other securities leave: while
+// the folder is open its slot first (nothing but damage changes the master
+// files then, and the last close writes them afresh from the slots), but
+// for its symbol, where the master files come first unless the index
+// witnesses the slot's (given by a rename); at the first open MASTER
+// before EMASTER.
 std::vector<const TCopy*> Ordered(const TSec& s, TFact fact) {
     std::vector<const TCopy*> slot, masters;
     for (const TCopy& c : s.copies) (c.kind == TCopyKind::kSlot ? slot : masters).push_back(&c);
-    const bool slot_first = masters.empty() || fact == TFact::kMask || (s.witnessed && fact == TFact::kSymbol);
+    const bool slot_first = masters.empty() || fact != TFact::kSymbol || s.witnessed;
     std::vector<const TCopy*> out = slot_first ? slot : masters;
     const std::vector<const TCopy*>& rest = slot_first ? masters : slot;
     out.insert(out.end(), rest.begin(), rest.end());
@@ -530,6 +565,10 @@ TCopy SlotCopy(TDirectory& dir, uint32_t slot, const TSecRecord& r) {
     c.part_op = r.op;
     c.part1 = r.component1_file;
     c.part2 = r.component2_file;
+    c.factor1 = r.factor1;
+    c.factor2 = r.factor2;
+    c.raw_mask = r.mask;
+    c.raw_interval = r.interval;
     return c;
 }
 
@@ -549,6 +588,10 @@ std::vector<TCopy> MasterCopies(TDirectory& dir, const TMasterSecurity& m) {
         x.part_op = m.xmaster.op;
         x.part1 = m.xmaster.component1_file;
         x.part2 = m.xmaster.component2_file;
+        x.factor1 = m.xmaster.factor1;
+        x.factor2 = m.xmaster.factor2;
+        x.raw_mask = m.xmaster.mask;
+        x.raw_interval = m.xmaster.interval;
         out.push_back(x);
         return out;
     }
@@ -569,6 +612,7 @@ std::vector<TCopy> MasterCopies(TDirectory& dir, const TMasterSecurity& m) {
     c.fields = e.width == 4 * e.fields ? e.fields : 0;
     c.width = e.width;
     c.raw_fields = e.fields;
+    c.raw_interval = e.interval;
     if (m.paired) {
         // Of a composite, MASTER holds the letter alone: its operator and
         // components are those of the EMASTER entry beside it.
@@ -578,6 +622,8 @@ std::vector<TCopy> MasterCopies(TDirectory& dir, const TMasterSecurity& m) {
         r.op = m.emaster.op;
         r.component1_file = m.emaster.component1_file;
         r.component2_file = m.emaster.component2_file;
+        c.factor1 = m.emaster.factor1;
+        c.factor2 = m.emaster.factor2;
     }
     out.push_back(c);
     if (m.paired) {
@@ -594,6 +640,10 @@ std::vector<TCopy> MasterCopies(TDirectory& dir, const TMasterSecurity& m) {
         x.part_op = m.emaster.op;
         x.part1 = m.emaster.component1_file;
         x.part2 = m.emaster.component2_file;
+        x.factor1 = m.emaster.factor1;
+        x.factor2 = m.emaster.factor2;
+        x.raw_mask = m.emaster.mask;
+        x.raw_interval = m.emaster.interval;
         if (x.rec.composite) {
             x.rec.op = m.emaster.op;
             x.rec.component1_file = m.emaster.component1_file;
@@ -729,17 +779,20 @@ public:
     void Run() {
         for (TSec& s : secs_)
             if (s.live && s.copies.empty()) Refuse(s, {FileName(dir_, kKindMaster), "entry " + std::to_string(s.master + 1) + " is empty among securities"});
+        NoteOtherSecurities();
         for (TSec& s : secs_)
             if (s.live && !s.failed) DecideForm(s);
         DecideFiles();
-        // What each composite's copies call its components, by data file.
+        // What each composite's copies of its decided definition call its
+        // components, by data file: a MASTER entry holds only the first
+        // component's symbol of its own.
         for (const TSec& s : secs_)
             if (s.live && !s.failed && s.form.composite)
                 for (const TCopy& c : s.copies) {
-                    if (!FormFault(c).what.empty() || !FormOf(c).composite) continue;
+                    if (!Agrees(c, s.form)) continue;
                     const std::string names[2] = {TrimmedField(c.rec.symbol, 14), TrimmedField(c.rec.second_symbol, 14)};
-                    const uint32_t files[2] = {FormOf(c).c1, FormOf(c).c2};
-                    for (int k = 0; k < 2; ++k)
+                    const uint32_t files[2] = {s.form.c1, s.form.c2};
+                    for (int k = 0; k < (OwnParts(c) ? 2 : 1); ++k)
                         if (UsableSymbol(k ? c.rec.second_symbol : c.rec.symbol))
                             composite_names_[files[k]].emplace_back(names[k], &c);
                 }
@@ -774,6 +827,83 @@ private:
         for (const TCopy& c : s.copies)
             if (c.kind == TCopyKind::kSlot) return &c;
         return Ordered(s, fact).front();
+    }
+
+    // What the securities' copies tell of one another, once for the whole
+    // folder: the data files each symbol's plain copies give, the data files
+    // composites name as components of each periodicity, and each composite
+    // whose copies all give one definition.
+    void NoteOtherSecurities() {
+        for (const TSec& s : secs_) {
+            if (!s.live) continue;
+            const TCopy* definer = nullptr;
+            for (const TCopy& c : s.copies) {
+                if (!FormFault(c).what.empty()) continue;
+                const TForm f = FormOf(c);
+                if (!f.composite) {
+                    if (UsableSymbol(c.rec.symbol))
+                        plain_files_[SymbolKey(TrimmedField(c.rec.symbol, 14), f.periodicity)].insert(uint32_t{c.rec.file_number});
+                    continue;
+                }
+                if (!OwnParts(c)) continue;
+                ++named_as_component_[{f.c1, f.periodicity}];
+                ++named_as_component_[{f.c2, f.periodicity}];
+                if (!definer) definer = &c;
+            }
+            if (definer && std::all_of(s.copies.begin(), s.copies.end(), [&](const TCopy& c) {
+                    return (FormFault(c).what.empty() && !FormOf(c).composite) ? false
+                           : FormFault(c).what.empty() ? Agrees(c, FormOf(*definer))
+                                                       : true;
+                }))
+                undisputed_[FormKey(FormOf(*definer))].push_back(&s);
+        }
+    }
+    // What keeps a copy's own symbols from naming the components of `f`:
+    // its first symbol (a MASTER entry's symbol is its first component's)
+    // is a plain security's of the periodicity whose copies never give it
+    // data file f.c1; or so its second symbol and f.c2. Empty when nothing.
+    std::string SymbolsFault(const TCopy& c, const TForm& f) {
+        const char* symbols[2] = {c.rec.symbol, c.rec.second_symbol};
+        const uint32_t files[2] = {f.c1, f.c2};
+        for (int k = 0; k < (OwnParts(c) ? 2 : 1); ++k) {
+            if (!UsableSymbol(symbols[k])) continue;
+            const std::string symbol = TrimmedField(symbols[k], 14);
+            const auto it = plain_files_.find(SymbolKey(symbol, f.periodicity));
+            if (it == plain_files_.end() || it->second.count(files[k])) continue;
+            return "is a composite of " + Files(f.c1, f.c2) + ", while its " + (k ? "second " : "") + "symbol " +
+                   symbol + " is data file " + std::to_string(*it->second.begin()) + "'s";
+        }
+        return {};
+    }
+    // Whether another security's copies all give the composite `f`.
+    bool HeldByAnother(const TSec& s, const TForm& f) {
+        const auto it = undisputed_.find(FormKey(f));
+        return it != undisputed_.end() && std::any_of(it->second.begin(), it->second.end(), [&s](const TSec* t) {
+                   return t != &s && !t->failed;
+               });
+    }
+    // Whether the record layout's witnesses (a fields mask that only an
+    // intraday security has, or only another; an interval, which only an
+    // intraday security has) all say otherwise than periodicity `p`.
+    static bool LayoutContradicts(const TSec& s, char p) {
+        int intraday = 0, other = 0;
+        for (const TCopy& c : s.copies) {
+            if (c.raw_mask) {
+                intraday += IsStandardMask(c.raw_mask, true);
+                other += IsStandardMask(c.raw_mask, false);
+            }
+            if (c.raw_interval > 0 && c.raw_interval <= 60) ++intraday;
+        }
+        return p == 'I' ? other > 0 && intraday == 0 : intraday > 0 && other == 0;
+    }
+    // How many composites' copies name a data file of a plain security s's
+    // copies give as a component of periodicity `p`.
+    int NamedAsComponent(const TSec& s, char p) {
+        int named = 0;
+        for (const TCopy& c : s.copies)
+            if (const auto it = named_as_component_.find({uint32_t{c.rec.file_number}, p}); it != named_as_component_.end())
+                named = std::max(named, it->second);
+        return named;
     }
 
     bool PlainSupported(const TSec& s) {
@@ -858,13 +988,50 @@ private:
             Refuse(s, where(Primary(s, TFact::kForm), FormFault(Primary(s, TFact::kForm))));
             return;
         }
-        size_t chosen = 0;
-        if (forms.size() > 1)
-            for (size_t k = 0; k < forms.size(); ++k)
-                if (Supported(s, forms[k].first)) {
-                    chosen = k;
-                    break;
+        // The copies vote. A form the disk or another security contradicts
+        // (a plain security without a data file, a composite without its
+        // components or another's definition, a periodicity whose record
+        // layout the fields masks and intervals deny) never wins over one
+        // they bear out; of the rest, the one more copies give; between as
+        // many, a plain security's periodicity composites name its data
+        // file with; then the copies' order. A composite whose every copy
+        // names other securities than its components by its own symbols is
+        // no definition of it.
+        size_t chosen = forms.size();
+        std::tuple<bool, int, int> best{};
+        std::pair<const TCopy*, std::string> mismatch{nullptr, {}};
+        for (size_t k = 0; k < forms.size(); ++k) {
+            const TForm& f = forms[k].first;
+            int votes = 0;
+            if (f.composite) {
+                std::pair<const TCopy*, std::string> fault{nullptr, {}};
+                bool defined = false;
+                for (const TCopy& c : s.copies) {
+                    // Its givers: the copy read so, and those whose own
+                    // bytes hold it (a MASTER entry's parts are EMASTER's).
+                    if (&c != forms[k].second && !(OwnParts(c) && FormFault(c).what.empty() && FormOf(c) == f)) continue;
+                    std::string why = SymbolsFault(c, f);
+                    defined = defined || why.empty();
+                    if (!why.empty() && (!fault.first || (OwnParts(c) && !OwnParts(*fault.first)))) fault = {&c, why};
                 }
+                if (!defined) {
+                    if (!mismatch.first) mismatch = fault;
+                    continue;
+                }
+            }
+            for (const TCopy& c : s.copies) votes += Agrees(c, f);
+            const bool sound = Supported(s, f) && !LayoutContradicts(s, f.periodicity) &&
+                               !(f.composite && HeldByAnother(s, f));
+            const std::tuple<bool, int, int> rank{sound, votes, f.composite ? 0 : NamedAsComponent(s, f.periodicity)};
+            if (chosen == forms.size() || rank > best) {
+                chosen = k;
+                best = rank;
+            }
+        }
+        if (chosen == forms.size()) {
+            Refuse(s, At(*mismatch.first, mismatch.second));
+            return;
+        }
         s.form = forms[chosen].first;
         s.form_from = forms[chosen].second;
         const TFormDifference diff = DifferenceOf(FormOf(told), s.form);
@@ -910,12 +1077,15 @@ private:
                 continue;
             }
             // A plain security's data file that is there comes before one
-            // that is not.
-            if (c.values.size() > 1 && !s.failed && !s.form.composite) {
+            // that is not; then the number more copies give.
+            if (c.values.size() > 1 && !s.failed) {
                 std::vector<size_t> idx(c.values.size());
                 for (size_t k = 0; k < idx.size(); ++k) idx[k] = k;
+                const bool plain = !s.form.composite;
                 std::stable_sort(idx.begin(), idx.end(), [&](size_t a, size_t b) {
-                    return disk_.There(c.values[a]) && !disk_.There(c.values[b]);
+                    const bool there_a = plain && disk_.There(c.values[a]), there_b = plain && disk_.There(c.values[b]);
+                    if (there_a != there_b) return there_a;
+                    return c.strength[a] > c.strength[b];
                 });
                 TClaim<uint32_t> sorted;
                 std::vector<const TCopy*> sorted_from;
@@ -1058,8 +1228,8 @@ private:
                 PutField(r.second_symbol, 15, secs_[static_cast<size_t>(s.components[1])].symbol);
                 c.values.push_back(KeyString(r));
                 int strength = 0;
-                for (const TCopy& copy : s.copies) strength += FormFault(copy).what.empty() && FormOf(copy) == s.form;
-                c.strength.push_back(std::max(strength, 1));
+                for (const TCopy& copy : s.copies) strength += Agrees(copy, s.form);
+                c.strength.push_back(2 * std::max(strength, 1));
                 syms.push_back(TrimmedField(r.symbol, 14));
                 f.push_back(s.form_from);
             } else {
@@ -1097,6 +1267,16 @@ private:
             who.push_back(&s);
             symbols.push_back(syms);
             from.push_back(f);
+        }
+        if (composites) {
+            // Composites of one definition describe one composite: of as
+            // many copies, the first holds it and the others repeat it.
+            std::map<std::string, size_t> first;
+            for (size_t k = 0; k < claims.size(); ++k) {
+                const auto [it, fresh] = first.emplace(claims[k].values[0], k);
+                if (!fresh && who[it->second]->form == who[k]->form && claims[it->second].strength[0] % 2 == 0)
+                    ++claims[it->second].strength[0];
+            }
         }
         if (!composites && merge_) {
             // Plain securities of one key are merged, not contested.
@@ -1246,6 +1426,9 @@ private:
     TDisk disk_;
     std::vector<std::vector<const TCopy*>> file_from_;
     std::map<uint32_t, std::vector<std::pair<std::string, const TCopy*>>> composite_names_;
+    std::map<std::string, std::set<uint32_t>> plain_files_;
+    std::map<std::pair<uint32_t, char>, int> named_as_component_;
+    std::map<std::string, std::vector<const TSec*>> undisputed_;
 };
 
 // The decided record of a security: its base copy's fields (its slot's; or
@@ -1261,8 +1444,15 @@ TSecRecord DecidedRecord(const TSec& s, const std::vector<TSec>& secs, const TMa
         }
     if (!based && masters && s.master >= 0) {
         const TMasterSecurity& m = masters->securities[static_cast<size_t>(s.master)];
-        if (m.extended) SecRecordFromXMaster(m.xmaster, 0, r);
-        else SecRecordFromEMaster(ReconciledEMasterEntry(m, nullptr), 0, r);
+        if (m.extended) {
+            SecRecordFromXMaster(m.xmaster, 0, r);
+        } else {
+            // Read at the decided periodicity: an intraday security's times
+            // stand in EMASTER whatever MASTER's letter says.
+            TEMasterEntry e = ReconciledEMasterEntry(m, nullptr);
+            e.periodicity = s.form.periodicity;
+            SecRecordFromEMaster(e, 0, r);
+        }
     }
     r.in_use = 1;
     r.deleted = 0;
@@ -1275,6 +1465,12 @@ TSecRecord DecidedRecord(const TSec& s, const std::vector<TSec>& secs, const TMa
         r.op = s.form.op;
         r.component1_file = s.form.c1;
         r.component2_file = s.form.c2;
+        // Every fact of its definition from the copy that gave it, its
+        // factors among them whatever that copy's composite flag says.
+        if (s.form_from) {
+            r.factor1 = s.form_from->factor1;
+            r.factor2 = s.form_from->factor2;
+        }
         PutField(r.symbol, 15, secs[static_cast<size_t>(s.components[0])].symbol);
         PutField(r.second_symbol, 15, secs[static_cast<size_t>(s.components[1])].symbol);
     } else {
@@ -1634,6 +1830,10 @@ void TakeDecidedFacts(TSecRecord& r, const TSecRecord& d) {
     r.component1_file = d.component1_file;
     r.component2_file = d.component2_file;
     r.composite = d.composite;
+    if (d.composite) {
+        r.factor1 = d.factor1;
+        r.factor2 = d.factor2;
+    }
     if (r.periodicity != 'I') r.first_time = r.last_time = r.session_start = r.session_end = 0;
 }
 

@@ -92,8 +92,8 @@ const TMasterFiles* CurrentMasterFiles(TDirectory& dir);
 int32_t DecideSlot(TDirectory& dir, uint32_t slot, TSecRecord& r);
 
 // Sets the facts the rule decides (what the security is, its periodicity,
-// interval, data file, symbols and fields mask) of `r` to those of
-// `decided`; every other field of `r` stays.
+// interval, data file, symbols and fields mask, and a composite's factors)
+// of `r` to those of `decided`; every other field of `r` stays.
 void TakeDecidedFacts(TSecRecord& r, const TSecRecord& decided);
 
 // The same without telling, for a walk's view of a slot it does not hold

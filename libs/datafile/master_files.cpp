@@ -523,12 +523,14 @@ TEMasterEntry ReconciledEMasterEntry(const TMasterSecurity& m, const TSecRecord*
                                 : d.periodicity;
     e.fields = static_cast<uint8_t>(CountBits(d.mask));
     e.mask = d.mask;
-    if (d.periodicity == 'I') e.interval = static_cast<uint16_t>(d.interval);
+    e.interval = d.periodicity == 'I' ? static_cast<uint16_t>(d.interval) : uint16_t{0};
     e.file_number = static_cast<uint16_t>(d.file_number);
     e.composite = d.composite ? 1 : 0;
     if (d.composite) {
         PutField(e.second_symbol, sizeof e.second_symbol, TrimmedField(d.second_symbol, 14));
         e.op = d.op;
+        e.factor1 = d.factor1;
+        e.factor2 = d.factor2;
         e.component1_file = static_cast<uint16_t>(d.component1_file);
         e.component2_file = static_cast<uint16_t>(d.component2_file);
     }

@@ -135,6 +135,7 @@ protected:
         WriteAll(dir_ / "MASTER", masters_[0]);
         WriteAll(dir_ / "EMASTER", masters_[1]);
         for (int k = 1; k <= 4; ++k) WriteAll(dir_ / ("F" + std::to_string(k) + ".DAT"), files_[k - 1]);
+        for (const auto& [name, bytes] : extra_) WriteAll(dir_ / name, bytes);
     }
     // The whole folder's securities but those named, and those added.
     std::vector<std::string> WholeBut(const std::vector<std::string>& gone, std::vector<std::string> added = {}) const {
@@ -151,14 +152,28 @@ protected:
         EXPECT_EQ(masters_[0], ReadAll(dir_ / "MASTER")) << "MASTER differs from the whole folder's";
         EXPECT_EQ(masters_[1], ReadAll(dir_ / "EMASTER")) << "EMASTER differs from the whole folder's";
         for (int k = 1; k <= 4; ++k) EXPECT_EQ(files_[k - 1], ReadAll(dir_ / ("F" + std::to_string(k) + ".DAT"))) << k;
+        for (const auto& [name, bytes] : extra_) EXPECT_EQ(bytes, ReadAll(dir_ / name)) << name;
         EXPECT_FALSE(HasWorkingFiles(dir_));
         const TFound again = Found(dir_);
         EXPECT_EQ(0, again.open_rc) << again.message;
         EXPECT_EQ(whole_, again.securities);
     }
+    // Adds to the folder an intraday security III and the composite
+    // CCC/DDD (AddIntradayAndRatio), and takes the folder as the library
+    // writes it as the whole one.
+    void AddIntradayAndCccOverDdd() {
+        const Bytes iii = AddIntradayAndRatio(dir_);
+        const TFound whole = Found(dir_);
+        ASSERT_EQ(0, whole.open_rc) << whole.message;
+        ASSERT_EQ(10u, whole.securities.size());
+        whole_ = whole.securities;
+        masters_ = {ReadAll(dir_ / "MASTER"), ReadAll(dir_ / "EMASTER")};
+        extra_ = {{"F9.DAT", iii}};
+    }
     fs::path dir_;
     std::vector<std::string> whole_;
     std::vector<Bytes> masters_, files_;
+    std::vector<std::pair<std::string, Bytes>> extra_;
 };
 
 // A fields mask damaged to another mask whose record width divides the data
@@ -437,6 +452,175 @@ TEST_F(Evidence, AHeldSlotDamagedToAnothersKeyIsListedAsItself) {
     EXPECT_EQ(0, held.open_rc) << held.message;
     EXPECT_EQ("AAA,BBB,CCC,DDD,AAA/BBB,AAA-BBB,AAA+BBB,AAA*BBB,", held.action);
     EXPECT_EQ(whole_, held.securities) << "each once, on its own prices";
+}
+
+// One byte of a master file that the other copies contradict, damaged in
+// a closed folder, while a second program holds it, or after a program that
+// held it was killed. Closed, the open tells what the damaged copy holds and
+// what decided; held or left, the security file holds the security whole and
+// the last close writes the master files afresh from it. Either way every
+// security reads its own prices and the folder is whole again.
+void ExpectOutvoted(const fs::path& master_file, size_t at, const Bytes& bytes,
+                    const std::string& told, const std::function<void()>& reset, const std::function<void()>& whole,
+                    const std::vector<std::string>& securities) {
+    {
+        SCOPED_TRACE("closed");
+        reset();
+        PutBytes(master_file, at, bytes);
+        const TFound opened = Found(master_file.parent_path());
+        EXPECT_EQ(2, opened.open_rc);
+        EXPECT_EQ(told, opened.message);
+        EXPECT_EQ(securities, opened.securities);
+        EXPECT_EQ(0, opened.close_rc) << opened.close_message;
+        whole();
+    }
+    {
+        SCOPED_TRACE("held by a second program, which closes last");
+        reset();
+        THolder holder(master_file.parent_path());
+        ASSERT_TRUE(holder.Held());
+        PutBytes(master_file, at, bytes);
+        const TFound held = Found(master_file.parent_path());
+        EXPECT_EQ(0, held.open_rc) << held.message;
+        EXPECT_EQ(securities, held.securities);
+        EXPECT_TRUE(holder.Release()) << "the security file was whole";
+        whole();
+    }
+    {
+        SCOPED_TRACE("after a killed program");
+        reset();
+        DieHolding(master_file.parent_path());
+        PutBytes(master_file, at, bytes);
+        const TFound alone = Found(master_file.parent_path());
+        EXPECT_EQ(0, alone.open_rc) << alone.message;
+        EXPECT_EQ(securities, alone.securities);
+        whole();
+    }
+}
+
+// A periodicity MASTER alone gives: the intraday III's 'I' made 'W' or 'D'
+// (EMASTER's 'I', its interval 5 in both entries and its fields mask's time
+// bit deny it), the daily CCC's 'D' made 'W' (EMASTER's 'D', and CCC/DDD
+// needs a daily CCC). The other copies decide: III keeps its intraday
+// records (its closes, not its lows), CCC/DDD stays, and no master file is
+// ever written with the damage.
+TEST_F(Evidence, APeriodicityMasterAloneGivesIsOutvoted) {
+    AddIntradayAndCccOverDdd();
+    ASSERT_FALSE(HasFailure());
+    struct Case {
+        const char* what;
+        size_t at;
+        char letter;
+        const char* told;
+    };
+    const Case cases[] = {
+        {"III's 'I' made 'W'", 9 * kMasterRec + 33, 'W',
+         "MASTER: entry 9 (III) has periodicity 'W'; EMASTER gives it periodicity 'I'."},
+        {"III's 'I' made 'D'", 9 * kMasterRec + 33, 'D',
+         "MASTER: entry 9 (III) has periodicity 'D'; EMASTER gives it periodicity 'I'."},
+        {"CCC's 'D' made 'W'", 3 * kMasterRec + 33, 'W',
+         "MASTER: entry 3 (CCC) has periodicity 'W'; EMASTER gives it periodicity 'D'."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ExpectOutvoted(dir_ / "MASTER", c.at, {static_cast<uint8_t>(c.letter)}, c.told, [this] { Reset(); },
+                       [this] { ExpectWhole(); }, whole_);
+        if (HasFailure()) return;
+    }
+}
+
+// The composite AAA+BBB's EMASTER entry damaged in one byte: its operator
+// made AAA*BBB's, its first component's data file number made CCC's, its
+// composite flag zeroed. Held or left by a killed program, its slot holds it
+// whole and decides it (another security holds AAA*BBB's definition, and
+// MASTER's symbol, a copy of the first component's, names AAA, not CCC): it
+// reads its own prices and the last close heals EMASTER. Closed, a flag
+// zeroed leaves its definition whole in the entry's bytes, factors and all:
+// the open reads it so, and the last close writes the flag back.
+TEST_F(Evidence, ACompositeDamagedInEMasterKeepsItsDefinition) {
+    struct Case {
+        const char* what;
+        size_t at;
+        Bytes bytes;
+    };
+    const Case held_cases[] = {
+        {"its operator made '*'", 7 * kEMasterRec + 111, {'*'}},
+        {"its first component made CCC", 7 * kEMasterRec + 122, {3}},
+        {"its composite flag zeroed", 7 * kEMasterRec + 88, {0}},
+    };
+    for (const Case& c : held_cases) {
+        SCOPED_TRACE(c.what);
+        {
+            SCOPED_TRACE("held by a second program, which closes last");
+            Reset();
+            THolder holder(dir_);
+            ASSERT_TRUE(holder.Held());
+            PutBytes(dir_ / "EMASTER", c.at, c.bytes);
+            const TFound held = Found(dir_);
+            EXPECT_EQ(0, held.open_rc) << held.message;
+            EXPECT_EQ(whole_, held.securities);
+            EXPECT_TRUE(holder.Release()) << "the security file was whole";
+            ExpectWhole();
+        }
+        {
+            SCOPED_TRACE("after a killed program");
+            Reset();
+            DieHolding(dir_);
+            PutBytes(dir_ / "EMASTER", c.at, c.bytes);
+            const TFound alone = Found(dir_);
+            EXPECT_EQ(0, alone.open_rc) << alone.message;
+            EXPECT_EQ(whole_, alone.securities);
+            ExpectWhole();
+        }
+        if (HasFailure()) return;
+    }
+    SCOPED_TRACE("its composite flag zeroed, closed");
+    Reset();
+    PutBytes(dir_ / "EMASTER", 7 * kEMasterRec + 88, {0});
+    const TFound opened = Found(dir_);
+    EXPECT_EQ(0, opened.open_rc) << opened.message;
+    EXPECT_EQ(whole_, opened.securities) << "AAA+BBB on its factors 1 and 1";
+    EXPECT_EQ(0, opened.close_rc) << opened.close_message;
+    ExpectWhole();
+}
+
+// The same damage of a closed folder where only the master files hold the
+// composite: EMASTER's operator of AAA+BBB made AAA*BBB's describes
+// AAA*BBB again, listed once; its first component made CCC's, while its
+// symbol and MASTER's name AAA, describes nothing: it is refused by name.
+// The last close keeps the damaged entry's bytes as they stand.
+TEST_F(Evidence, AClosedCompositeDamagedInEMasterIsListedOnceOrRefused) {
+    struct Case {
+        const char* what;
+        size_t at;
+        Bytes bytes;
+        const char* told;
+        std::vector<std::string> securities;
+    };
+    const Case cases[] = {
+        {"its operator made '*'", 7 * kEMasterRec + 111, {'*'},
+         "MASTER: entry 8 (AAA*BBB D) repeats the security of entry 7 (AAA); it was left out of the folder, and the "
+         "master files keep it as it is.",
+         WholeBut({"AAA+BBB"})},
+        {"its first component made CCC", 7 * kEMasterRec + 122, {3},
+         "EMASTER: entry 7 (AAA) is a composite of data files 3 and 2, while its symbol AAA is data file 1's; it was "
+         "left out of the folder, and the master files keep it as it is.",
+         WholeBut({"AAA+BBB"})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Reset();
+        PutBytes(dir_ / "EMASTER", c.at, c.bytes);
+        const Bytes damaged = ReadAll(dir_ / "EMASTER");
+        const TFound opened = Found(dir_);
+        EXPECT_EQ(2, opened.open_rc);
+        EXPECT_EQ(c.told, opened.message);
+        EXPECT_EQ(c.securities, opened.securities);
+        EXPECT_EQ(0, opened.close_rc) << opened.close_message;
+        EXPECT_EQ(masters_[0], ReadAll(dir_ / "MASTER"));
+        EXPECT_EQ(damaged, ReadAll(dir_ / "EMASTER")) << "the damaged entry kept";
+        if (HasFailure()) return;
+    }
 }
 
 }  // namespace kxevidence

@@ -378,6 +378,46 @@ inline void WriteNewerFormatFolder(const fs::path& dir) {
     WriteAll(dir / "EMASTER", emaster);
 }
 
+// Adds to a folder of OperatorsFolder (as written, or as the library last
+// wrote it) an intraday security III of seven fields and interval 5 (entry
+// 9, data file 9: six bars five minutes apart over two days, closing at 50
+// to 55, each with an open, high and low of its own) and the composite
+// CCC/DDD (entry 10, a daily CCC over a daily DDD). Its data file's bytes.
+inline Bytes AddIntradayAndRatio(const fs::path& dir) {
+    Bytes master = ReadAll(dir / "MASTER"), emaster = ReadAll(dir / "EMASTER");
+    const Bytes iii_m = MasterFile({{9, 7, "III", 20050103, 20050104, 'I', "III"}});
+    const Bytes ratio_m = MasterFile({{10, 6, "CCC/DDD", 20050101, 20050120, 'd', "CCC"}});
+    const Bytes iii_e = EMasterFile({{9, 7, "III", 'I', 20050103, 20050104}});
+    const Bytes ratio_e = EMasterFile({{10, 6, "CCC", 'd', 20050101, 20050120, true, "DDD", '/', 3, 4}});
+    master.insert(master.end(), iii_m.begin() + kMasterRec, iii_m.end());
+    master.insert(master.end(), ratio_m.begin() + kMasterRec, ratio_m.end());
+    emaster.insert(emaster.end(), iii_e.begin() + kEMasterRec, iii_e.end());
+    emaster.insert(emaster.end(), ratio_e.begin() + kEMasterRec, ratio_e.end());
+    master[0] = emaster[0] = 10;
+    master[2] = emaster[2] = 10;
+    // III: interval 5 in both entries; EMASTER's mark of an intraday
+    // security and its mask, the time's bit with six more.
+    const size_t m9 = 9 * kMasterRec, e9 = 9 * kEMasterRec;
+    master[m9 + 34] = emaster[e9 + 62] = 5;
+    emaster[e9] = emaster[e9 + 1] = '6';
+    emaster[e9 + 7] = 0xBF;
+    WriteAll(dir / "MASTER", master);
+    WriteAll(dir / "EMASTER", emaster);
+    // Bars of date, time, open, high, low, close and volume.
+    Bytes iii;
+    PutU16(iii, 0);
+    PutU16(iii, 7);
+    PutZeros(iii, 24);
+    for (int k = 0; k < 6; ++k) {
+        const float close = 50.0f + static_cast<float>(k);
+        PutMbf(iii, static_cast<float>((k < 3 ? 20050103 : 20050104) - 19000000));
+        PutMbf(iii, static_cast<float>(93000 + 500 * (k % 3)));
+        for (float v : {close - 0.25f, close + 1, close - 1, close, 1000.0f}) PutMbf(iii, v);
+    }
+    WriteAll(dir / "F9.DAT", iii);
+    return iii;
+}
+
 // The status of the child `pid` once it ended. A signal to this process (a
 // fuzzer's timer among them) interrupts the wait, which then goes on: the
 // child's end, not the clock, ends it.

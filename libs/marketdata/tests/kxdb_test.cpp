@@ -21,6 +21,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -714,6 +715,26 @@ protected:
         });
         return run.ended ? run.text : run.why;
     }
+    // The same of several items, read one after another by one program.
+    std::vector<std::string> Reads(const std::vector<std::string>& items) const {
+        const qvtest::TBoundedRun run = qvtest::RunBounded(60, [&] {
+            std::string out;
+            for (const std::string& item : items) {
+                const fixture::Item read = fixture::ReadItem("KXDB", folder(), item);
+                out += std::to_string(read.result) + ":";
+                for (const MktBarRec& bar : read.bars) out += " " + std::to_string(bar.Close);
+                out += (read.result > 0 ? std::string() : " " + read.failure) + "\n";
+            }
+            return out;
+        });
+        std::vector<std::string> texts;
+        for (size_t at = 0; run.ended && at < run.text.size();) {
+            const size_t end = run.text.find('\n', at);
+            texts.push_back(run.text.substr(at, end - at));
+            at = end + 1;
+        }
+        return texts;
+    }
     static std::string Expected(const std::vector<float>& closes) {
         std::string out = std::to_string(closes.size()) + ":";
         for (float c : closes) out += " " + std::to_string(c);
@@ -873,6 +894,81 @@ TEST_F(KxdbEvidence, AHeldSlotDamagedToAnothersKeyHidesNoItem) {
     EXPECT_EQ(AllItems(), Items());
     EXPECT_EQ(Expected(Composite('-')), Read(CompositeItem('-')));
     EXPECT_EQ(Expected(Composite('/')), Read(CompositeItem('/')));
+}
+
+// One byte of a master file that the other copies contradict, in a closed
+// folder and while a second program holds it (the folder with the intraday
+// III and the composite CCC/DDD besides): III's periodicity made 'W' in
+// MASTER (EMASTER, both entries' interval and EMASTER's fields mask say
+// 'I'); CCC's made 'W' in MASTER (EMASTER says 'D', and CCC/DDD needs a
+// daily CCC); EMASTER's operator of AAA+BBB made AAA*BBB's, its first
+// component made CCC's (while its symbol and MASTER's name AAA), its
+// composite flag zeroed. Each item opens on its own bars or not at all, never
+// on another's; held, the holder's last close leaves the folder whole. Closed,
+// an operator or a component that describes no AAA+BBB leaves it out.
+TEST_F(KxdbEvidence, ACopyTheOtherCopiesContradictOpensNoItemOnOtherBars) {
+    kxtest::AddIntradayAndRatio(path());
+    Change([](uint8_t) {});
+    const kxtest::Bytes masters[2] = {kxtest::ReadAll(path() / "MASTER"), kxtest::ReadAll(path() / "EMASTER")};
+    const std::string ratio = CompositeItemName("CCC", "DDD", '/', "D");
+    std::vector<std::string> all = AllItems();
+    all.push_back("III 5");
+    all.push_back(ratio);
+    std::sort(all.begin(), all.end());
+    std::vector<std::string> without_sum = all;
+    std::erase(without_sum, CompositeItem('+'));
+    std::vector<float> ratio_closes;
+    for (size_t i = 0; i < Own(3).size(); ++i) ratio_closes.push_back(Own(3)[i] / Own(4)[i]);
+    struct Case {
+        const char* what;
+        const char* file;
+        size_t at;
+        kxtest::Bytes bytes;
+        bool sum_closed;  // AAA+BBB listed in the closed folder
+    };
+    const Case cases[] = {
+        {"III's periodicity made 'W'", "MASTER", 9 * kMasterEntry + 33, {'W'}, true},
+        {"CCC's periodicity made 'W'", "MASTER", 3 * kMasterEntry + 33, {'W'}, true},
+        {"AAA+BBB's operator made '*'", "EMASTER", 7 * kxtest::kEMasterRec + 111, {'*'}, false},
+        {"AAA+BBB's first component made CCC's", "EMASTER", 7 * kxtest::kEMasterRec + 122, {3}, false},
+        {"AAA+BBB's composite flag zeroed", "EMASTER", 7 * kxtest::kEMasterRec + 88, {0}, true},
+    };
+    // The items each on its own bars, read by one program.
+    const std::vector<std::string> read = {"III 5", "CCC D", ratio, CompositeItem('*'), CompositeItem('+')};
+    const std::vector<std::string> own = {Expected({50, 51, 52, 53, 54, 55}), Expected(Own(3)), Expected(ratio_closes),
+                                          Expected(Composite('*')), Expected(Composite('+'))};
+    auto expect_own_bars = [&](bool sum) {
+        const std::vector<std::string> bars = Reads(read);
+        ASSERT_EQ(read.size(), bars.size());
+        for (size_t k = 0; k + 1 < read.size(); ++k) EXPECT_EQ(own[k], bars[k]) << read[k];
+        if (sum) EXPECT_EQ(own.back(), bars.back());
+        else EXPECT_EQ(std::to_string(MKT_ERR_NOT_FOUND), bars.back().substr(0, 3));
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (bool held : {false, true}) {
+            SCOPED_TRACE(held ? "held by a second program" : "closed");
+            for (int k = 0; k < 2; ++k) {
+                const std::filesystem::path file = path() / (k ? "EMASTER" : "MASTER");
+                ::chmod(file.c_str(), 0644);
+                kxtest::WriteAll(file, masters[k]);
+            }
+            std::optional<kxtest::THolder> holder;
+            if (held) {
+                holder.emplace(path());
+                ASSERT_TRUE(holder->Held());
+            }
+            Put(c.file, c.at, c.bytes);
+            const bool sum = held || c.sum_closed;
+            EXPECT_EQ(sum ? all : without_sum, Items());
+            expect_own_bars(sum);
+            if (!held) continue;
+            EXPECT_TRUE(holder->Release());
+            EXPECT_EQ(all, Items());
+            expect_own_bars(true);
+        }
+        if (HasFailure()) return;
+    }
 }
 
 }  // namespace
