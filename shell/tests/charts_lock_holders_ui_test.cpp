@@ -5,9 +5,12 @@
 // the active chart. Under each
 // holder every other command that takes or lets go of the lock is tried as
 // the user reaches it (a second holder ended in either order, Auto Flip ended
-// by F8 or by Cancel at its question, Flip Next answered Cancel, the page
-// key, Training Mode): while any holder holds, the menus stay locked and F5
+// by F8 or by Cancel at its question, Flip Next and the page key, refused
+// under the lock, Training Mode): while any holder holds, the menus stay locked and F5
 // opens nothing; when the last lets go, everything is the user's again.
+// Every command the lock refuses is refused on each of its roads (its menu
+// item, its keys with the chart or the holder's window at the keyboard, its
+// button), and every window that holds the charts ends with its chart.
 #include "chart/line_set.h"
 #include "chart/trend.h"
 #include "chart/ui/chart_box.h"
@@ -25,25 +28,33 @@
 #include "shell/tests/demo_chart_fixture.h"
 #include "shell/tests/demo_swings.h"
 #include "shell/tests/run_command.h"
+#include "shell/ui/command_table.h"
 #include "shell/ui/main_form.h"
 #include "shell/ui/screen_manager.h"
 #include "shell/ui/shell_start.h"
 #include "swings/ui/swings_plugin.h"
 #include "tools/ui/fib_price_form.h"
+#include "tools/ui/label_windows.h"
 #include "tools/ui/line_tool_slot.h"
+#include "tools/ui/matrix_cycles_windows.h"
 #include "tools/ui/report_manager_form.h"
 #include "tools/ui/run_report_form.h"
+#include "tools/ui/text_label_forms.h"
 #include "tools/ui/tools_windows.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QKeySequence>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -175,7 +186,9 @@ protected:
             return MakeNewReport(CPPAction, 3) && Holds(h);
         case THolder::kAutoFlipByF8:
         case THolder::kAutoFlipByCancel:
-            main_->ScreenManager()->SetAutoFlipInterval(h == THolder::kAutoFlipByCancel ? 1 : 60);
+            // A minute: the flip's tick comes only when a step waits for it
+            // (a tick during another step would ask in that step's name).
+            main_->ScreenManager()->SetAutoFlipInterval(60);
             flip_asked_from_ = prompt_.questions.size();
             // Workspaces > Auto Flip.
             Choose(AutoFlipAction);
@@ -208,7 +221,9 @@ protected:
             PressChartKey(Qt::Key_F8);
             break;
         case THolder::kAutoFlipByCancel: {
-            // A tick asks to save the workspace; Cancel keeps it and ends the flip.
+            // The tick brought forward (the interval set anew starts its
+            // wait anew) asks to save the workspace; Cancel keeps it and ends the flip.
+            main_->ScreenManager()->SetAutoFlipInterval(1);
             ASSERT_TRUE(WaitFor([&] { return !main_->ScreenManager()->AutoFlipRunning(); }, 10000))
                 << "the flip's question never came";
             ASSERT_GT(prompt_.questions.size(), flip_asked_from_);
@@ -231,15 +246,39 @@ protected:
     }
 
     // The commands that may take or let go of the lock and hold none of it:
-    // Flip Next and the page key, answered Cancel; Training Mode, from the
-    // Chart menu where it stands.
+    // Flip Next and the page key (refused while the lock stands, answered
+    // Cancel after); Training Mode, from the Chart menu where it stands.
     void TryTheOtherCommands(const std::string& what) {
-        if (Offered(Workspaces1)) Choose(NextWorkspaceMenuItem);
+        if (Offered(Workspaces1)) {
+            OpenMenu(Workspaces1);
+            EXPECT_EQ(Offered(NextWorkspaceMenuItem), !main_->ChartsLocked()) << what << ": Flip Next";
+            Choose(NextWorkspaceMenuItem);
+        }
         PressChartKey(Qt::Key_PageDown);
         if (Offered(Chart1)) Choose(TrainingModeAction);
         EXPECT_EQ(main_->ScreenManager()->WorkspaceFile(), workspace_) << what << ": flipped after Cancel";
         EXPECT_FALSE(window_->IsTrainingMode()) << what << ": training mode under the lock";
         if (window_->IsTrainingMode()) Choose(TrainingModeAction);
+    }
+
+    // A menu of the menu bar opened as the user opens it, and closed again.
+    void OpenMenu(TCommandId id) {
+        QMenu* menu = main_->CommandMenu(id);
+        ASSERT_TRUE(menu);
+        menu->popup(main_->mapToGlobal(QPoint(10, 10)));
+        ASSERT_TRUE(WaitFor([&] { return menu->isVisible(); }));
+        menu->close();
+        QApplication::processEvents();
+    }
+    // The window of a holder that has one, where the user gives it the keyboard.
+    QWidget* HolderWindow(THolder h) {
+        switch (h) {
+        case THolder::kPriceZones: return Shown("frmPriceRhythmZones");
+        case THolder::kTimeZones: return Shown("frmTimeRhythmZones");
+        case THolder::kTimeReport: return RunReportWindow();
+        case THolder::kPriceProjection: return FibPriceWindow();
+        default: return nullptr;
+        }
     }
 
     // ---- what the user sees ----
@@ -334,6 +373,188 @@ TEST_P(ChartsLockHolders, TheLockStaysWhileAnyHolderHoldsIt) {
             if (HasFatalFailure()) return;
             if (!took) break;   // the order of one holder's end is no case
         }
+    }
+}
+
+// What the lock refuses, with every road to it: its menu item, its keys, its button.
+struct TRefusedCommand {
+    const char* what;
+    TCommandId item;                 // kNone: offered by a button alone
+    std::vector<QKeySequence> keys;
+    TCommandId button;               // kNone: no button
+};
+
+std::vector<TRefusedCommand> RefusedCommands() {
+    return {
+        {"New Chart", NewChart1, {QKeySequence("Ctrl+N")}, xcmdNew},
+        {"Open Workspace", OpenWorkspace1, {QKeySequence("F2"), QKeySequence("Ctrl+O")}, xcmdOpen},
+        {"Save Workspace", SaveWorkspaceMenuItem, {QKeySequence("Ctrl+S")}, xcmdSave},
+        {"New Workspace", NewWorkspace1, {QKeySequence("Ctrl+W")}, NewWorkspaceButton},
+        {"Flip Next", NextWorkspaceMenuItem, {QKeySequence("PgDown")}, TCommandId::kNone},
+        {"Flip Previous", PreviousWorkspaceMenuItem, {QKeySequence("PgUp")}, TCommandId::kNone},
+        {"Hide Indicators", HideIndicatorsAction, {QKeySequence("Ctrl+I")}, HideIndicatorsButton},
+        {"Manual swings", ManualSwingsAction, {}, MakeSwingsButton},
+        {"Auto swings", AutoSwingsAction, {}, SetupAutoATRSwingsButton},
+    };
+}
+
+// Under each holder, every command the lock refuses: its item is not offered
+// (also in the Workspaces menu as it opens), its button is dim, and its keys
+// run nothing, pressed with the chart at the keyboard and with the holder's
+// window at the keyboard: no command of the main window runs, nothing
+// opens, the workspace and its windows stay. (Ctrl+W, New Workspace's key,
+// is the chart window's own close where the main window's keys do not
+// reach; its question is answered Cancel.) The keys of the items of the menus the lock
+// takes away are tried the same way.
+TEST_P(ChartsLockHolders, TheLockRefusesEveryRoadToWhatItRefuses) {
+    const THolder h = GetParam();
+    ASSERT_TRUE(Take(h)) << Named(h);
+    std::vector<TRefusedCommand> refused = RefusedCommands();
+    for (const TCommandRow& row : CommandTable()) {
+        if (row.kind != TCommandKind::kItem || !*row.shortcut) continue;
+        for (TCommandId menu = row.parent; menu != TCommandId::kNone;) {
+            if (std::find(std::begin(kLockedMenus), std::end(kLockedMenus), menu) != std::end(kLockedMenus)) {
+                const QList<QKeySequence> keys = QKeySequence::listFromString(row.shortcut);
+                refused.push_back({row.caption, row.id, {keys.begin(), keys.end()}, TCommandId::kNone});
+                break;
+            }
+            const TCommandRow* up = FindCommandRow(menu);
+            menu = up ? up->parent : TCommandId::kNone;
+        }
+    }
+    OpenMenu(Workspaces1);
+    int ran = 0;
+    QObject counting;   // the count ends with the test
+    for (const TCommandRow& row : CommandTable())
+        if (QAction* a = row.id == TCommandId::kNone ? nullptr : main_->CommandAction(row.id))
+            QObject::connect(a, &QAction::triggered, &counting, [&ran] { ++ran; });
+    const auto windows = main_->ScreenManager()->WindowsInTabOrder().size();
+    for (const TRefusedCommand& c : refused) {
+        const std::string what = std::string(c.what) + " under " + Named(h);
+        if (c.item != TCommandId::kNone) {
+            QAction* item = main_->CommandAction(c.item);
+            ASSERT_TRUE(item) << what;
+            EXPECT_FALSE(item->isEnabled()) << what << ": its item is offered";
+        }
+        if (c.button != TCommandId::kNone) {
+            EXPECT_FALSE(main_->CommandWidget(c.button)->isEnabled()) << what << ": its button is offered";
+        }
+        for (const QKeySequence& key : c.keys) {
+            for (QWidget* at : {static_cast<QWidget*>(box_), HolderWindow(h)}) {
+                if (!at) continue;
+                const std::string road = what + ", " + key.toString().toStdString() +
+                                         (at == box_ ? " at the chart" : " at the holder's window");
+                ASSERT_TRUE(ActivateForKeys(at)) << road;
+                if (at == box_) {
+                    QTest::mouseClick(box_, Qt::LeftButton, {}, QPoint(box_->width() / 2, 5));
+                    ASSERT_EQ(QApplication::focusWidget(), box_) << road;
+                }
+                QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : at;
+                ran = 0;
+                const int dialogs = ModalWindowsDuring([&] {
+                    QTest::keyClick(focus, key[0].key(), key[0].keyboardModifiers());
+                    QApplication::processEvents();
+                });
+                EXPECT_EQ(ran, 0) << road << ": a command ran";
+                EXPECT_EQ(dialogs, 0) << road << ": a window opened";
+                EXPECT_EQ(main_->ScreenManager()->WorkspaceFile(), workspace_) << road;
+                EXPECT_EQ(main_->ScreenManager()->WindowsInTabOrder().size(), windows) << road;
+                ASSERT_TRUE(Holds(h)) << road << ": the holder went";
+            }
+        }
+    }
+    ASSERT_TRUE(main_->ChartsLocked());
+    LetGo(h);
+    ExpectFree("the holder ended");
+}
+
+// The windows that hold the charts while they work on the active chart, as
+// the user opens each; every one of them ends with its chart.
+class ChartHolderEnds : public ChartsLockHolders {
+public:
+    // Each holder as the user starts it; its window.
+    QWidget* Open(const char* which) {
+        const std::string w = which;
+        if (w == "Price Rhythm Zones") return Take(THolder::kPriceZones) ? HolderWindow(THolder::kPriceZones) : nullptr;
+        if (w == "Time Rhythm Zones") return Take(THolder::kTimeZones) ? HolderWindow(THolder::kTimeZones) : nullptr;
+        if (w == "the time projection report")
+            return Take(THolder::kTimeReport) ? HolderWindow(THolder::kTimeReport) : nullptr;
+        if (w == "the custom price projection")
+            return Take(THolder::kPriceProjection) ? HolderWindow(THolder::kPriceProjection) : nullptr;
+        const struct {
+            const char* what;
+            TCommandId item;
+            std::function<QWidget*()> window;
+        } from_menus[] = {
+            {"Time Between 2 Dates", mnuReportTimeBet2Dates, [] { return PendingForms().TimeBetweenDates(); }},
+            {"Compare Two Swings", mnuReportComp2Swings, [] { return PendingForms().CompareTwoSwings(); }},
+            {"Future and Past Dates", PastandFutureDates1, [] { return PendingForms().FuturePastDates(); }},
+            {"MC Labels", MatrixCyclesLabelsAction, [] { return static_cast<QWidget*>(MatrixCyclesLabelWindow()); }},
+        };
+        for (const auto& m : from_menus)
+            if (w == m.what) {
+                main_->UpdateCommandStates();
+                if (!Choose(m.item)) return nullptr;
+                QWidget* window = m.window();
+                return window && window->isVisible() ? window : nullptr;
+            }
+        const struct {
+            const char* what;
+            TCommandId button;
+            std::function<QWidget*()> window;
+        } from_buttons[] = {
+            {"Pivot Labels", xcmdPivotLabels, [] { return static_cast<QWidget*>(PivotLabelsWindow()); }},
+            {"Add Text", xcmdAddText, [] { return static_cast<QWidget*>(AddTextWindow()); }},
+        };
+        for (const auto& b : from_buttons)
+            if (w == b.what) {
+                auto* button = qobject_cast<QAbstractButton*>(main_->CommandWidget(b.button));
+                if (!button || !button->isEnabled()) return nullptr;
+                button->click();
+                QApplication::processEvents();
+                QWidget* window = b.window();
+                return window && window->isVisible() ? window : nullptr;
+            }
+        return nullptr;
+    }
+};
+
+// The chart closed by its close box (the unsaved drawing and anything else
+// it asks for answered No): the holder's window is gone with it, the lock
+// with it, and File, Tools and New Chart are the user's at once.
+TEST_F(ChartHolderEnds, EveryWindowHoldingTheChartsEndsWithItsChart) {
+    const char* holders[] = {"Price Rhythm Zones",    "Time Rhythm Zones",  "the time projection report",
+                             "the custom price projection", "Time Between 2 Dates", "Compare Two Swings",
+                             "Future and Past Dates", "MC Labels",          "Pivot Labels",
+                             "Add Text"};
+    // Every question of the chart's close answered No.
+    for (const char* question : {kWorkspaceQuestion, "Do you want to save this histogram?", kCppChangedQuestion})
+        prompt_.AnswerEach(question, kMrNo);
+    for (const char* which : holders) {
+        SCOPED_TRACE(which);
+        if (!window_) {
+            ShowChartMaximized(3);
+            InstallDemoSwings(*box_);
+            box_->Marker().ShowMarker();
+            box_->GetState().ShowSwings();
+            main_->UpdateCommandStates();
+            QApplication::processEvents();
+        }
+        QWidget* holder = Open(which);
+        ASSERT_TRUE(holder) << which << " did not open";
+        ASSERT_TRUE(main_->ChartsLocked()) << which << " holds nothing";
+        QPointer<TChartChildWindow> chart = window_;
+        chart->close();
+        QApplication::processEvents();
+        ASSERT_TRUE(chart.isNull() || chart->IsClosed()) << "the chart stayed";
+        window_ = nullptr;
+        box_ = nullptr;
+        EXPECT_TRUE(WaitFor([&] { return !holder->isVisible(); })) << which << " stayed open without its chart";
+        EXPECT_FALSE(main_->ChartsLocked()) << which << " kept the charts locked";
+        for (TCommandId id : {File1, Tools1})
+            EXPECT_TRUE(main_->CommandAction(id)->isEnabled()) << which << ": " << CommandName(id) << " greyed";
+        EXPECT_TRUE(main_->CommandWidget(xcmdNew)->isEnabled()) << which << ": New Chart greyed";
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }
 
