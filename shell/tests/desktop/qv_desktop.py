@@ -34,6 +34,7 @@ import qv_desktop_question_focus
 import qv_desktop_tool_places
 import qv_desktop_ways_out
 import qv_desktop_report_panes
+import qv_desktop_right_to_left
 import qv_desktop_view_range
 
 TOP = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", "..", ".."))
@@ -1320,9 +1321,10 @@ def typed_names_open(program):
 
 # ---- windows the program opens by itself, new chart windows, tool windows ----
 
-def write_ini_keys(base, section, keys):
-    """Sets `keys` (name: value) in `section` of the base's QV.INI before the program starts."""
-    path = next((os.path.join(base, f) for f in os.listdir(base) if f.lower() == "qv.ini"), os.path.join(base, "QV.INI"))
+def write_ini_keys(base, section, keys, file="QV.INI"):
+    """Sets `keys` (name: value) in `section` of the base's QV.INI (or the
+    ini file `file`) before the program starts."""
+    path = next((os.path.join(base, f) for f in os.listdir(base) if f.lower() == file.lower()), os.path.join(base, file))
     lines = open(path).read().splitlines() if os.path.exists(path) else []
     out, inside, done = [], False, set()
     for line in lines:
@@ -2173,6 +2175,8 @@ CASES = {
     "off_screen_main_window_place": lambda p: qv_desktop_main_place.off_screen_main_window_place(p, sys.modules[__name__]),
     "chart_that_cannot_open_leaves_nothing":
         lambda p: qv_desktop_failed_opens.chart_that_cannot_open_leaves_nothing(p, sys.modules[__name__]),
+    "lines_drawn_right_to_left":
+        lambda p: qv_desktop_right_to_left.lines_drawn_right_to_left(p, sys.modules[__name__]),
 }
 # The cases of the portfolio manager: its program, its windows' class, its window.
 # A case's screen, where it is not SCREEN's.
@@ -2190,7 +2194,8 @@ PREPARE = {"alerts_fired_together": two_alerts_on_the_first_chart,
                lambda base: write_ini_keys(base, "Window", qv_desktop_view_range.SMALL_MAIN),
            "forced_main_window_place": lambda base: qv_desktop_main_place.forced_place(sys.modules[__name__])(base),
            "off_screen_main_window_place": lambda base: qv_desktop_main_place.off_screen_place(sys.modules[__name__])(base),
-           "chart_that_cannot_open_leaves_nothing": qv_desktop_failed_opens.missing_price_file_and_folder}
+           "chart_that_cannot_open_leaves_nothing": qv_desktop_failed_opens.missing_price_file_and_folder,
+           "lines_drawn_right_to_left": qv_desktop_right_to_left.trend_extension_right(sys.modules[__name__])}
 
 
 def remove_folders_of_killed_cases(folder):
