@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -264,7 +265,11 @@ std::string TfrmPortEdit::DataTypeCode() const {
 void TfrmPortEdit::SetFolder(const QString& folder) {
     const QString dir = QDir::cleanPath(QDir(folder).absolutePath());
     if (!QDir(dir).exists()) {
-        edtFolder->setText(folder_);
+        // The typed text stays, to be mended; the listing stays the last folder's.
+        const std::string typed = "\"" + folder.toStdString() + "\"";
+        ShowMessageBox(QFileInfo::exists(dir) ? typed + " is a file, not a folder."
+                                              : "The folder " + typed + " does not exist.");
+        edtFolder->setFocus();
         return;
     }
     folder_ = dir;

@@ -122,6 +122,39 @@ TEST_F(PortfolioWindows, ANewPortfolioIsMadeSavedAndEditedThroughTheDialog) {
     EXPECT_FALSE(dlg->isVisible());
 }
 
+// A folder typed in "2. Drive" that is not there (or is a file) is told by
+// name; the typed text stays to be mended, and the charts listed stay the
+// last folder's. Once the folder is there, Return lists it.
+TEST_F(PortfolioWindows, ATypedFolderThatIsNotThereIsToldAndTheTextStays) {
+    const std::filesystem::path missing = inst.base / "no such folder";
+    const std::filesystem::path file = inst.base / "a file";
+    kxtest::WriteAll(file, kxtest::Bytes(3, 'x'));
+    struct Case { std::filesystem::path typed; std::string told; };
+    const Case kCases[] = {
+        {missing, "The folder \"" + missing.string() + "\" does not exist."},
+        {file, "\"" + file.string() + "\" is a file, not a folder."},
+    };
+    auto dlg = Open(0);
+    Choose(*dlg, 1, inst.data);
+    ASSERT_EQ(dlg->lblAvailable->text(), "Charts available to add: 3");
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.typed.string());
+        prompt.messages.clear();
+        Choose(*dlg, 1, c.typed);
+        ASSERT_EQ(prompt.messages.size(), 1u);
+        EXPECT_EQ(prompt.messages.front(), c.told);
+        EXPECT_EQ(dlg->edtFolder->text().toStdString(), c.typed.string());
+        EXPECT_EQ(dlg->lblAvailable->text(), "Charts available to add: 3");
+    }
+    Choose(*dlg, 1, missing);
+    std::filesystem::create_directories(missing);
+    prompt.messages.clear();
+    QTest::keyClick(dlg->edtFolder, Qt::Key_Return);
+    EXPECT_TRUE(prompt.messages.empty());
+    EXPECT_EQ(dlg->edtFolder->text().toStdString(), missing.string());
+    EXPECT_EQ(dlg->lblAvailable->text(), "Charts available to add: 0");
+}
+
 TEST_F(PortfolioWindows, ARemovedChartTakesItsSwingSetsAndHistogramsAlong) {
     const int32_t p = inst.AddPortfolio("Tech");
     int32_t numbers[3];
