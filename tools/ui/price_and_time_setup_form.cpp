@@ -156,15 +156,25 @@ void TPriceAndTimeSetupForm::LoadSetFrom(const std::string& path) {
     case TSetFileLoad::kNoSet: return;
     case TSetFileLoad::kLoaded: break;
     }
-    if (!names.price_file.empty()) {
-        price_panel_->LoadSetFile(BesideFile(path, names.price_file));
-        price_set_ = NameWithoutOwnExtension(names.price_file, PriceAndTimeMode(mode_).price_extension);
-    }
-    if (!names.time_file.empty()) {
-        time_panel_->LoadSetFile(BesideFile(path, names.time_file));
-        time_set_ = NameWithoutOwnExtension(names.time_file, PriceAndTimeMode(mode_).time_extension);
-    }
-    name_->setText(QString::fromStdString(NameWithoutOwnExtension(path, PriceAndTimeMode(mode_).combined_extension)));
+    const TPriceAndTimeMode& m = PriceAndTimeMode(mode_);
+    std::string missing;
+    bool whole = true;
+    auto load = [&](TQVRatiosWithSetsSetup* panel, const std::string& file, const std::string& extension,
+                    std::string& set) {
+        if (file.empty()) return;
+        const std::string beside = BesideFile(path, file);
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(beside, ec)) missing += "\n\"" + beside + "\"";
+        if (panel->LoadSetFile(beside)) set = NameWithoutOwnExtension(file, extension);
+        else whole = false;
+    };
+    load(price_panel_, names.price_file, m.price_extension, price_set_);
+    load(time_panel_, names.time_file, m.time_extension, time_set_);
+    // Rows that are not all the set's carry no set's name, so OK stores none.
+    name_->setText(whole ? QString::fromStdString(NameWithoutOwnExtension(path, m.combined_extension)) : QString());
+    if (!missing.empty())
+        ShowMessageBox("The set \"" + NameWithoutOwnExtension(path, m.combined_extension) +
+                       "\" names files that were not found:" + missing);
 }
 
 void TPriceAndTimeSetupForm::SaveSetClick() {

@@ -52,8 +52,10 @@ std::string TQVRatiosWithSetsSetup::GetSetName() const { return name_->text().to
 
 void TQVRatiosWithSetsSetup::SetSetName(const std::string& name) { name_->setText(QString::fromStdString(name)); }
 
-void TQVRatiosWithSetsSetup::LoadSetFile(const std::string& path) {
-    if (LoadFromFile(path)) SetSetName(NameWithoutOwnExtension(path, FileExtension));
+bool TQVRatiosWithSetsSetup::LoadSetFile(const std::string& path) {
+    if (!LoadFromFile(path)) return false;
+    SetSetName(NameWithoutOwnExtension(path, FileExtension));
+    return true;
 }
 
 std::string TQVRatiosWithSetsSetup::SetFilter() const {

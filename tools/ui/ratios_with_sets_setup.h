@@ -21,8 +21,8 @@ public:
     void SetSetName(const std::string& name);
     // Reads the file; when it was read, the set name becomes the file's name
     // without folder and without the panel's set extension (any other dot
-    // belongs to the name).
-    void LoadSetFile(const std::string& path);
+    // belongs to the name). True when it was read.
+    bool LoadSetFile(const std::string& path);
 
     QPushButton* SaveSetButton() const { return save_; }
     QPushButton* LoadSetButton() const { return load_; }

@@ -406,8 +406,9 @@ TEST_F(ToolOptionForms, PriceAndTimeCombinedSetsInBothModes) {
         shown.LoadMode(mode);
         EXPECT_EQ(shown.SetNameText()->text(), QString::fromStdString(stem));
     }
-    // A combined file naming a missing time set loads only the price set; an
-    // unparsable one is told with its quoted path; a missing one changes nothing.
+    // A combined file naming a missing time set loads only the price set (see
+    // below); an unparsable one is told with its quoted path; a missing one
+    // changes nothing.
     TPriceAndTimeSetupForm form;
     form.LoadMode(0);
     const fs::path only_price = root_ / "QVSets" / "Half.RT2";
@@ -416,6 +417,8 @@ TEST_F(ToolOptionForms, PriceAndTimeCombinedSetsInBothModes) {
     form.LoadSetFrom(only_price.string());
     EXPECT_EQ(form.PricePanel()->Field(0)->text(), "0.444");
     EXPECT_EQ(form.TimePanel()->Field(2)->text(), "9.000");
+    ASSERT_EQ(prompt.messages.size(), 1u);
+    prompt.messages.clear();
     const fs::path broken = root_ / "QVSets" / "Broken.RT2";
     std::ofstream(broken) << "<QV><sets";
     form.LoadSetFrom(broken.string());
@@ -423,6 +426,48 @@ TEST_F(ToolOptionForms, PriceAndTimeCombinedSetsInBothModes) {
     EXPECT_EQ(prompt.messages[0], "Unable to open \"" + broken.string() + "\"");
     form.LoadSetFrom((root_ / "QVSets" / "None.RT2").string());
     EXPECT_EQ(prompt.messages.size(), 1u);
+}
+
+// "Load Set" of a combined set one of whose two files is gone loads the one
+// there, says which file was not found and shows no set's name, so OK
+// stores the combined set as current nowhere, nor the gone file's set.
+TEST_F(ToolOptionForms, ACombinedSetWithAFileGoneIsToldAndNotStoredAsCurrent) {
+    TScriptedPrompt prompt;
+    const fs::path sets = root_ / "QVSets";
+    fs::create_directories(sets);
+    const TPriceAndTimeMode& m = PriceAndTimeMode(0);
+    {
+        TPriceAndTimeSetupForm saving;
+        saving.LoadMode(0);
+        saving.PricePanel()->Field(0)->setText("0.444");
+        saving.TimePanel()->Field(2)->setText("2.618");
+        saving.SaveSetTo((sets / "Pair.RT2").string());
+    }
+    struct Case { TCombinedSetNames names; const char* gone; const char* kept_section; const char* gone_section; };
+    const Case kCases[] = {
+        {{"Pair.CP2", "Gone.CT2"}, "Gone.CT2", m.price_section, m.time_section},
+        {{"Gone.CP2", "Pair.CT2"}, "Gone.CP2", m.time_section, m.price_section},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.gone);
+        SaveCombinedSetFile((sets / "Half.RT2").string(), c.names);
+        TQvDeskIni().WriteString(m.combined_section, "CurrentSet", "Before");
+        TQvDeskIni().WriteString(c.gone_section, "CurrentSet", "Before");
+        prompt.messages.clear();
+        TPriceAndTimeSetupForm form;
+        form.LoadMode(0);
+        form.show();
+        WhenShown<QFileDialog>([](QFileDialog* d) { EXPECT_TRUE(ChooseInFileDialog(d, "Half").took); });
+        QTest::mouseClick(Child<QPushButton>(form, "LoadSetButton"), Qt::LeftButton);
+        ASSERT_EQ(prompt.messages.size(), 1u);
+        EXPECT_EQ(prompt.messages[0],
+                  "The set \"Half\" names files that were not found:\n\"" + (sets / c.gone).string() + "\"");
+        EXPECT_EQ(form.SetNameText()->text(), "");
+        QTest::mouseClick(form.OkButton(), Qt::LeftButton);
+        EXPECT_EQ(Key(m.combined_section, "CurrentSet"), "");
+        EXPECT_EQ(Key(c.kept_section, "CurrentSet"), "Pair");
+        EXPECT_EQ(Key(c.gone_section, "CurrentSet"), "");
+    }
 }
 
 TEST_F(ToolOptionForms, PriceRatiosEditTheAutoSectionOnlyWithAuto) {
