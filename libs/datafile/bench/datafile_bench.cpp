@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "libs/datafile/bench/bench_folder.h"
 #include "libs/datafile/kxdb91.h"
 #include "libs/marketdata/quotelink4.h"
 
@@ -32,14 +33,7 @@ const fs::path& FolderOf2000() {
         uint8_t n = 0;
         KXDB1_OpenDirectory(p.c_str(), &n, KXDB_OPEN_CREATE_MASTER);
         for (int i = 0; i < 2000; ++i) {
-            KXDBSecurityInfo info;
-            std::memset(&info, 0, sizeof info);
-            info.size = sizeof info;
-            std::snprintf(info.symbol, sizeof info.symbol, "S%05d", i);
-            std::snprintf(info.name, sizeof info.name, "Security number %d", i);
-            info.periodicity = 'D';
-            info.fields = 0x3F;
-            info.first_date = info.last_date = 20050103;
+            KXDBSecurityInfo info = kxbench::NumberedSecurity(i);
             KXDB1_AddSecurity(n, &info, 0);
         }
         KXDB1_CloseDirectory(n);

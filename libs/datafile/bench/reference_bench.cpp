@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "libs/datafile/bench/bench_folder.h"
 #include "libs/datafile/kxdb91.h"
 #include "libs/marketdata/quotelink4.h"
 
@@ -111,14 +112,7 @@ bool WriteFolder(const TLibrary& lib, const fs::path& dir) {
     uint8_t n = 0;
     bool ok = lib.open_directory(dir.c_str(), &n, KXDB_OPEN_CREATE_MASTER) >= 0;
     for (int i = 0; ok && i < kSecurities; ++i) {
-        KXDBSecurityInfo info;
-        std::memset(&info, 0, sizeof info);
-        info.size = sizeof info;
-        std::snprintf(info.symbol, sizeof info.symbol, "S%05d", i);
-        std::snprintf(info.name, sizeof info.name, "Security number %d", i);
-        info.periodicity = 'D';
-        info.fields = 0x3F;
-        info.first_date = info.last_date = 20050103;
+        KXDBSecurityInfo info = kxbench::NumberedSecurity(i);
         ok = lib.add_security(n, &info, 0) == 0;
         if (ok && i == 1000) {
             std::vector<KXDBPriceRecord> recs(kBarsOfTheOneRead);
