@@ -11,6 +11,11 @@ function(qv_add_test name)
   endif()
   cmake_parse_arguments(T "" "SHARDS" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES} ${CMAKE_SOURCE_DIR}/cmake/test_private_temp.cpp)
+  # A test program starts once per shard, hundreds of times a run: linked at a
+  # fixed address, it has none of the millions of relocations a
+  # position-independent program of the sanitizers' size applies (reading
+  # and writing a hundred megabytes) at every start.
+  target_link_options(${name} PRIVATE -no-pie)
   if(QV_SANITIZE)
     target_sources(${name} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/lsan_suppressions.cpp)
   endif()
