@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSizePolicy>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -55,10 +56,12 @@ QHBoxLayout* TScanFormBase::AddButtonRow(const char* stop_name, const std::vecto
     stop_ = MakeScanButton(this, "Stop", stop_name);
     progress_ = new QLabel(this);
     progress_->setObjectName("ProgressLabel");
+    // The progress names the chart being read: it takes the room the row
+    // has, and a long name never widens the window.
+    progress_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     buttons->addWidget(scan_);
     buttons->addWidget(stop_);
-    buttons->addWidget(progress_);
-    buttons->addStretch();
+    buttons->addWidget(progress_, 1);
     for (QPushButton* b : right) buttons->addWidget(b);
     top_->addLayout(buttons);
     connect(stop_, &QPushButton::clicked, this, [this] { stop_flag_ = true; });

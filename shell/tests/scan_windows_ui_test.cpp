@@ -30,6 +30,7 @@
 #include "shell/tests/demo_chart_fixture.h"
 #include "swings/ui/swings_plugin.h"
 #include "tools/ui/roll_bar.h"
+#include "tools/ui/table_printer.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -37,6 +38,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMdiArea>
+#include <QPrinter>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -149,6 +151,39 @@ TEST_F(ScanWindowsUi, RocScanListsTheDailyChartsOfThePortfolio) {
     form->close();
     EXPECT_EQ(ReadMainIniInteger("ROCScan", "Portfolio", -1), charts_->demo);
     EXPECT_EQ(ReadMainIniInteger("ROCScan", "MonthlyLowerPct", -1), 20);
+}
+
+// The window keeps its width over scans, however long the name of the chart
+// being read (the progress shows it); and Print, under a title of several
+// lines (the portfolio, the standard chart), names the document after the
+// first line, so a file printed to is proposed without a line break.
+TEST_F(ScanWindowsUi, RocScanKeepsItsWidthAndPrintsUnderOneLineOfName) {
+    AddTurningChart("Delta Consolidated Industrial Holdings of the Americas", {{1, 100}, {40, 140}, {80, 120}});
+    auto* form = OpenFromMenu<TRocAndQVOscScanForm>(I::RocAndQVOscillatorScanner1, TScanWindow::kRocAndOscillator);
+    ASSERT_TRUE(form);
+    ChoosePortfolio(form, "PortfolioGrid", charts_->demo);
+    QApplication::processEvents();
+    const int width = form->width();
+    auto* charts = form->findChild<QListWidget*>("ChartGrid");
+    ASSERT_TRUE(charts);
+    ASSERT_GT(charts->count(), 0);
+    charts->setCurrentRow(0);
+    Press(form, "SelectStandard");
+    for (int scan = 1; scan <= 3; ++scan) {
+        Press(form, "ScanButton");
+        QApplication::processEvents();
+        EXPECT_EQ(form->width(), width) << "after scan " << scan;
+    }
+    QString doc_name;
+    SetPrinterChooser([&](QPrinter& printer, QWidget*) {
+        doc_name = printer.docName();
+        return false;
+    });
+    Press(form, "PrintButton");
+    SetPrinterChooser({});
+    const QListWidgetItem* portfolio = form->findChild<QListWidget*>("PortfolioGrid")->currentItem();
+    ASSERT_TRUE(portfolio);
+    EXPECT_EQ(doc_name, "Portfolio: " + portfolio->text());
 }
 
 // The desktop's opener that takes six seconds to answer that no program

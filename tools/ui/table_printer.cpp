@@ -163,9 +163,26 @@ bool ChoosePrinter(QPrinter& printer, QWidget* owner) {
     return dialog.exec() == QDialog::Accepted;
 }
 
+namespace {
+// The document's name, which the print dialog also proposes as the name of a
+// file to print to: the title's first line that holds anything, without the
+// characters a file name cannot hold (a title of several lines would give a
+// name with a line break in it).
+QString PrintDocName(const std::string& title) {
+    for (QString line : QString::fromStdString(title).split('\n')) {
+        for (QChar& c : line)
+            if (c == '/' || c == '\\') c = '-';
+            else if (c.category() == QChar::Other_Control) c = ' ';
+        line = line.simplified();
+        if (!line.isEmpty()) return line;
+    }
+    return {};
+}
+}  // namespace
+
 bool PrintStringTableWithDialog(QWidget* owner, const TStringTable& table, const TTablePrintOptions& options) {
     QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(QString::fromStdString(options.title));
+    printer.setDocName(PrintDocName(options.title));
     if (!ChoosePrinter(printer, owner)) return false;
     PrintStringTable(printer, table, options);
     return true;
