@@ -1071,20 +1071,35 @@ void TQuovaneMainForm::LoadWindowPlacement() {
     // above the screen for a place at its top).
     setGeometry(r.bounds.left, r.bounds.top, r.bounds.width, r.bounds.height);
     frame_to_place_ = QRect(r.bounds.left, r.bounds.top, r.bounds.width, r.bounds.height);
+    place_read_ = frame_to_place_;
     inside_placed_ = geometry();
     frame_waits_ = 0;
     if (r.state == TWindowState::Maximized) setWindowState(Qt::WindowMaximized);
     else if (r.state == TWindowState::Minimized) setWindowState(Qt::WindowMinimized);
 }
 
+namespace {
+// A window manager frames a new window within moments, and the start waits
+// that long for it; a busy desktop may frame it later, and a platform without
+// frames never does: the start then goes on, and the frame, should it come,
+// is looked for at a slower pace.
+constexpr int kFrameWaits = 40, kFrameWaitMs = 50, kLateFrameWaitMs = 250;
+}  // namespace
+
 void TQuovaneMainForm::PlaceFrameOnceFramed() {
     if (!frame_to_place_) return;
     const QRect frame = frameGeometry(), inside = geometry();
-    // A window manager frames a new window within moments; a platform
-    // without frames never does, and the inside then is the frame.
-    constexpr int kFrameWaits = 40, kFrameWaitMs = 50;
-    if (frame == inside && ++frame_waits_ < kFrameWaits && isVisible()) {
-        QTimer::singleShot(kFrameWaitMs, this, &TQuovaneMainForm::PlaceFrameOnceFramed);
+    if (frame == inside && isVisible()) {
+        // Not framed yet. A place or size given meanwhile stands.
+        if (inside != inside_placed_) {
+            frame_to_place_.reset();
+            if (shown_once_) QMetaObject::invokeMethod(this, &TQuovaneMainForm::DeferredStart, Qt::QueuedConnection);
+            return;
+        }
+        if (++frame_waits_ == kFrameWaits && shown_once_)
+            QMetaObject::invokeMethod(this, &TQuovaneMainForm::DeferredStart, Qt::QueuedConnection);
+        QTimer::singleShot(frame_waits_ < kFrameWaits ? kFrameWaitMs : kLateFrameWaitMs, this,
+                           &TQuovaneMainForm::PlaceFrameOnceFramed);
         return;
     }
     const QRect want = *frame_to_place_;
@@ -1094,6 +1109,7 @@ void TQuovaneMainForm::PlaceFrameOnceFramed() {
         const QSize extra = frame.size() - inside.size();
         resize(std::max(1, want.width() - extra.width()), std::max(1, want.height() - extra.height()));
         move(want.topLeft());  // a framed window's position is its frame's
+        place_read_.reset();
     }
     // The start that waited for the frame goes on, from the event loop once
     // the new size has reached the window's panes.
@@ -1106,7 +1122,12 @@ void TQuovaneMainForm::SaveWindowPlacement() {
     const QRect frame = frameGeometry(), inside = geometry();
     const QMargins m(inside.left() - frame.left(), inside.top() - frame.top(), frame.right() - inside.right(),
                      frame.bottom() - inside.bottom());
-    const QRect r = state == 0 ? frame : normalGeometry().marginsAdded(m);
+    QRect r = state == 0 ? frame : normalGeometry().marginsAdded(m);
+    // A window whose frame was never put on the place read (the frame has
+    // not come, or it started maximized and was never restored) keeps that
+    // place: the frame it has now stands around the inside put there for the
+    // time being, and writing it would move the window at every start.
+    if (place_read_ && (state == 0 ? inside : normalGeometry()) == inside_placed_) r = *place_read_;
     WriteMainIniInteger("Window", "State", state);
     WriteMainIniInteger("Window", "left", r.left());
     WriteMainIniInteger("Window", "top", r.top());
@@ -1137,7 +1158,7 @@ void TQuovaneMainForm::DeferredStart() {
     // is placed (PlaceFrameOnceFramed then runs this again). Opened before,
     // its charts would be laid out at the inside's passing size and scale
     // their stored ranges when the frame's placing resizes them.
-    if (frame_to_place_) return;
+    if (frame_to_place_ && frame_waits_ < kFrameWaits) return;
     deferred_start_done_ = true;
     QCoreApplication::processEvents();
     auto& services = MainFormServices();

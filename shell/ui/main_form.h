@@ -434,6 +434,8 @@ private:
     // The frame's place read from the settings, until the window is framed
     // and its frame stands there; how long the frame has been waited for.
     std::optional<QRect> frame_to_place_;
+    // The place read, until the frame has been put on it in the normal state.
+    std::optional<QRect> place_read_;
     QRect inside_placed_;   // the inside as the settings placed it
     int frame_waits_ = 0;
     void PlaceFrameOnceFramed();

@@ -2173,6 +2173,8 @@ CASES = {
             p, sys.modules[__name__]),
     "forced_main_window_place": lambda p: qv_desktop_main_place.forced_main_window_place(p, sys.modules[__name__]),
     "off_screen_main_window_place": lambda p: qv_desktop_main_place.off_screen_main_window_place(p, sys.modules[__name__]),
+    "late_framed_main_window_place":
+        lambda p: qv_desktop_main_place.late_framed_main_window_place(p, sys.modules[__name__]),
     "chart_that_cannot_open_leaves_nothing":
         lambda p: qv_desktop_failed_opens.chart_that_cannot_open_leaves_nothing(p, sys.modules[__name__]),
     "lines_drawn_right_to_left":
@@ -2194,6 +2196,7 @@ PREPARE = {"alerts_fired_together": two_alerts_on_the_first_chart,
                lambda base: write_ini_keys(base, "Window", qv_desktop_view_range.SMALL_MAIN),
            "forced_main_window_place": lambda base: qv_desktop_main_place.forced_place(sys.modules[__name__])(base),
            "off_screen_main_window_place": lambda base: qv_desktop_main_place.off_screen_place(sys.modules[__name__])(base),
+           "late_framed_main_window_place": lambda base: qv_desktop_main_place.middle_place(sys.modules[__name__])(base),
            "chart_that_cannot_open_leaves_nothing": qv_desktop_failed_opens.missing_price_file_and_folder,
            "lines_drawn_right_to_left": qv_desktop_right_to_left.trend_extension_right(sys.modules[__name__])}
 
