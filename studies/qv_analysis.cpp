@@ -68,11 +68,13 @@ void TQvAnalysis::DrawValueBox(const std::string& name, const std::string& value
     canvas.SetBrush(kBgrWhite, true);
     const int label_width = canvas.TextWidth(label);
     const int line_height = canvas.TextHeight("Q");
-    canvas.Rectangle(2, y, label_width + canvas.TextWidth(value_text + "XXX"), y + line_height + 2);
+    // At the left of the drawing area: on a printed page, the pane's rectangle.
+    const int left = GetAreaLeft();
+    canvas.Rectangle(left + 2, y, left + label_width + canvas.TextWidth(value_text + "XXX"), y + line_height + 2);
     canvas.SetFontColor(name_color);
-    canvas.TextOut(2, y, label);
+    canvas.TextOut(left + 2, y, label);
     canvas.SetFontColor(value_color);
-    canvas.TextOut(label_width, y, value_text);
+    canvas.TextOut(left + label_width, y, value_text);
     y += line_height;
     canvas.SetFont(font_name, font_size);
     canvas.SetFontColor(font_color);

@@ -25,7 +25,8 @@ void TTIAnalysis::DrawTitle(TAnalysisCanvas& canvas, const std::string& title) {
     canvas.SetFont("Tahoma", 8);
     canvas.SetBrush(kBgrWhite, true);
     canvas.SetPenStyle(kAnalysisPenClear);
-    canvas.Rectangle(2, 1, 2 + canvas.TextWidth(title), 1 + canvas.TextHeight(title));
+    const int left = GetAreaLeft(), top = GetAreaTop();
+    canvas.Rectangle(left + 2, top + 1, left + 2 + canvas.TextWidth(title), top + 1 + canvas.TextHeight(title));
     canvas.TextOut(GetAreaLeft() + canvas.TextWidth("W"), GetAreaTop() + 1, title);
     canvas.SetBrush(brush_color, brush_solid);
     canvas.SetPenStyle(pen_style);
@@ -54,6 +55,16 @@ void TTIAnalysis::GetDrawRange(const TPriceArray& series, int& first, int& last)
 }
 
 // ---- TTIMainWindowAnalysis ----
+
+int TTIMainWindowAnalysis::GetAreaLeft() const {
+    TChartView* view = View();
+    return view ? view->Host().Scale().GetDrawLeft() : 0;
+}
+
+int TTIMainWindowAnalysis::GetAreaTop() const {
+    TChartView* view = View();
+    return view ? view->Host().Scale().GetDrawTop() : 0;
+}
 
 void TTIMainWindowAnalysis::DrawSeriesLine(TAnalysisCanvas& canvas, const TPriceArray& series, double x_offset,
                                            int32_t color, int style, int width) const {
@@ -214,6 +225,6 @@ std::string TTITimeStudyAnalysis::ThousandsText(const TPriceArray* series, int b
     return FormatThousands(series->GetValue(bar), precision, decimals);
 }
 
-void TTITimeStudyAnalysis::StartValueLines(TAnalysisCanvas& canvas, int& y) { y = canvas.TextHeight("X"); }
+void TTITimeStudyAnalysis::StartValueLines(TAnalysisCanvas& canvas, int& y) { y += canvas.TextHeight("X"); }
 
 std::unique_ptr<TPriceArray> NewSeries(int count) { return std::make_unique<TPriceArray>(std::max(count, 0)); }

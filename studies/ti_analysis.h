@@ -53,6 +53,10 @@ protected:
 class TTIMainWindowAnalysis : public TTIAnalysis {
 public:
     explicit TTIMainWindowAnalysis(TChartView* view) : TTIAnalysis(view) {}
+    // The chart pane's drawing area: its whole control on the screen, its
+    // rectangle on a printed page.
+    int GetAreaLeft() const override;
+    int GetAreaTop() const override;
     // The series as a line over the prices, x values offset by x_offset.
     void DrawSeriesLine(TAnalysisCanvas& canvas, const TPriceArray& series, double x_offset, int32_t color, int style,
                         int width) const;
@@ -110,7 +114,7 @@ protected:
     // The same with thousands separators and `precision` significant digits.
     std::string ThousandsText(const TPriceArray* series, int bar, int precision, int decimals) const;
     bool HasValueAt(const TPriceArray* series, int bar) const;
-    // Starts the value lines one line below the top, under the title.
+    // Starts the value lines one line below `y`, the drawing area's top: under the title.
     static void StartValueLines(TAnalysisCanvas& canvas, int& y);
 
     std::unique_ptr<TPriceArray> series1_;

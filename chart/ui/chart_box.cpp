@@ -728,8 +728,11 @@ void TQvChartBox::DrawContent(TCanvas& canvas) {
         run(TPaintStage::kClampHotBar);
     else
         ClampHotBar();
-    if (price_label_box_) price_label_box_->RepaintNow();
-    if (price_box_) price_box_->RepaintNow();
+    // On the screen the axis and columns are drawn with the chart; a page
+    // prints each of them itself, and their screen pictures keep the screen's rows.
+    const bool on_screen = !Printing();
+    if (on_screen && price_label_box_) price_label_box_->RepaintNow();
+    if (on_screen && price_box_) price_box_->RepaintNow();
     WaveType = 0;
     PivotOffset = 0;
     if (has(TPaintStage::kWaveBands))
@@ -771,9 +774,11 @@ void TQvChartBox::DrawContent(TCanvas& canvas) {
             marker_->DrawIfShown(canvas);
     }
     if (GlobalOptions().ShowChartIndicatorValues && ShowOverlayAnalyses) run(TPaintStage::kLastValues);
-    for (TQvPriceStudyBox* box : price_study_box_)
-        if (box) box->RepaintNow();
-    if (time_box_) time_box_->RepaintNow();
+    if (on_screen) {
+        for (TQvPriceStudyBox* box : price_study_box_)
+            if (box) box->RepaintNow();
+        if (time_box_) time_box_->RepaintNow();
+    }
     view_.InvalidateIfMarginsGrew();
 }
 

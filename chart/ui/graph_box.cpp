@@ -88,12 +88,46 @@ void TQVGraphBox::FlushPendingPaint() {
     }
 }
 
+namespace {
+
+// A pane prints over its print rectangle for as long as this lives. The
+// chart pane it takes its scale from prints over the same rectangle with it:
+// what is drawn into the pane through the chart's view (the drawn objects'
+// labels in the price-label column, anything of an indicator pane placed
+// by bar) then lands on the page's rows and columns, not the screen's.
+class TPrintingScope {
+public:
+    TPrintingScope(TGraphScale& pane, TGraphScale* chart) : pane_(pane), chart_(chart) {
+        if (chart_ == &pane_) chart_ = nullptr;
+        if (chart_) {
+            chart_was_printing_ = chart_->Printing();
+            chart_rect_ = chart_->PrintRect();
+            const TPixelRect& r = pane_.PrintRect();
+            chart_->SetPrintRect(r.left, r.top, r.right, r.bottom);
+            chart_->SetPrinting(true);
+        }
+        pane_.SetPrinting(true);
+    }
+    ~TPrintingScope() {
+        pane_.SetPrinting(false);
+        if (!chart_) return;
+        chart_->SetPrintRect(chart_rect_.left, chart_rect_.top, chart_rect_.right, chart_rect_.bottom);
+        chart_->SetPrinting(chart_was_printing_);
+    }
+    TPrintingScope(const TPrintingScope&) = delete;
+    TPrintingScope& operator=(const TPrintingScope&) = delete;
+
+private:
+    TGraphScale& pane_;
+    TGraphScale* chart_;
+    bool chart_was_printing_ = false;
+    TPixelRect chart_rect_;
+};
+
+}  // namespace
+
 void TQVGraphBox::PrintTo(QPainter& painter, const TPaintContext& context) {
-    struct TPrintingScope {
-        TGraphScale& s;
-        explicit TPrintingScope(TGraphScale& scale) : s(scale) { s.SetPrinting(true); }
-        ~TPrintingScope() { s.SetPrinting(false); }
-    } scope(*this);
+    TPrintingScope scope(*this, chart_box_);
     try {
         TCanvas canvas(painter, context);
         canvas.font = PaneFont;

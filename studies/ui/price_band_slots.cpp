@@ -39,7 +39,7 @@ void ShowValues(TQvChartBox& box, const TPriceAnalysisSlots& pane_slots, TCanvas
     const TChart* chart = box.GetChart();
     if (!chart) return;
     TQtAnalysisCanvas c(canvas);
-    int y = 0;
+    int y = box.GetDrawTop();
     pane_slots.ShowValues(bar, chart->LastBarIndex(), c, y);
 }
 
