@@ -3,7 +3,8 @@
 // opens in a new pane, and a dialog closed through its title bar's close box
 // takes a pane made for it away, so closing many leaves no panes behind and
 // the next indicator still finds room; a pane that was there before stays
-// with what the dialog last built, and Cancel or Esc remove it. A field's
+// with what the dialog last built, and Cancel or Esc give it back the
+// indicator it held when the dialog opened. A field's
 // range line comes and goes without moving the buttons under the user's mouse.
 #include "chart/ui/chart_box.h"
 #include "chart/ui/chart_child_window.h"
@@ -92,19 +93,49 @@ protected:
     }
 };
 
-TEST_F(IndicatorPanesUi, AnExistingPaneStaysAfterTheCloseBoxAndGoesWithCancelOrEscape) {
+TEST_F(IndicatorPanesUi, AnExistingPaneKeepsItsIndicatorThroughCancelOrEscapeAndTheCloseBoxKeepsTheLastBuilt) {
     TScriptedPrompt prompt;
     TTimeStudyManager& panes = window_->TimeStudies();
     auto ok = [](QDialog& d) { d.findChild<QPushButton*>("OKButton")->click(); };
-    auto add_rsi = [&] {
-        WithDialog("mnutiRSI", [&](QDialog& d) {
-            TypeRsiLength(d, "21");
-            ok(d);
-        });
-        ASSERT_EQ(panes.PaneCount(), 1);
-        ASSERT_EQ(RsiLength(), 21);
+    WithDialog("mnutiRSI", [&](QDialog& d) {
+        TypeRsiLength(d, "21");
+        ok(d);
+    });
+    ASSERT_EQ(panes.PaneCount(), 1);
+    ASSERT_EQ(RsiLength(), 21);
+    window_->MarkSaved();  // as a save of the workspace leaves it
+
+    // Cancel and Esc on the pane's dialogs, after a new length or with another
+    // indicator shown in its place: the RSI of length 21 is back, and the
+    // chart holds nothing to save.
+    struct End {
+        const char* how;
+        std::function<void(QDialog&)> act;
     };
-    add_rsi();
+    const End kEnds[] = {
+        {"Cancel", [](QDialog& d) { d.findChild<QPushButton*>("CancelButton")->click(); }},
+        {"Escape", [](QDialog& d) { QTest::keyClick(d.focusWidget() ? d.focusWidget() : &d, Qt::Key_Escape); }},
+    };
+    for (const End& end : kEnds) {
+        WithPaneDialog("Properties1", [&](QDialog& d) {
+            // The length raised with the arrow key: the pane rebuilds at once.
+            auto* field = d.findChild<QSpinBox*>("RSILengthEdit");
+            ASSERT_TRUE(field);
+            field->setFocus();
+            QTest::keyClick(field, Qt::Key_Up);
+            ASSERT_EQ(RsiLength(), 22) << "the dialog rebuilt the RSI";
+            end.act(d);
+        });
+        ASSERT_EQ(panes.PaneCount(), 1) << end.how << " after a new length";
+        EXPECT_EQ(RsiLength(), 21) << end.how << " after a new length";
+        WithPaneDialog("ADX2", [&](QDialog& d) {
+            ASSERT_EQ(panes.PaneAt(1)->Analysis()->Tag(), "adx");
+            end.act(d);
+        });
+        ASSERT_EQ(panes.PaneCount(), 1) << end.how << " after another indicator";
+        EXPECT_EQ(RsiLength(), 21) << end.how << " after another indicator";
+        EXPECT_FALSE(window_->IsModified()) << end.how;
+    }
 
     // Properties, a new length typed, the close box: the pane keeps the RSI as last built.
     WithPaneDialog("Properties1", [&](QDialog& d) {
@@ -120,19 +151,14 @@ TEST_F(IndicatorPanesUi, AnExistingPaneStaysAfterTheCloseBoxAndGoesWithCancelOrE
     ASSERT_TRUE(panes.PaneAt(1)->Analysis());
     EXPECT_EQ(panes.PaneAt(1)->Analysis()->Tag(), "adx");
 
-    // Cancel and Esc on an existing pane's dialog remove the indicator and its pane.
-    struct End {
-        const char* how;
-        std::function<void(QDialog&)> act;
-    };
-    const End kEnds[] = {
-        {"Cancel", [](QDialog& d) { d.findChild<QPushButton*>("CancelButton")->click(); }},
-        {"Escape", [](QDialog& d) { QTest::keyClick(d.focusWidget() ? d.focusWidget() : &d, Qt::Key_Escape); }},
-    };
+    // A pane made for a dialog goes with Cancel and with Esc.
     for (const End& end : kEnds) {
-        if (panes.PaneCount() == 0) add_rsi();
-        WithPaneDialog("Properties1", end.act);
-        EXPECT_EQ(panes.PaneCount(), 0) << end.how;
+        TriggerForDialog(main_->CommandMenu(TCommandId::Indicators1)->findChild<QAction*>("mnutiCCI"), "mnutiCCI",
+                         [&](QDialog& d) {
+                             EXPECT_EQ(panes.PaneCount(), 2);
+                             end.act(d);
+                         });
+        EXPECT_EQ(panes.PaneCount(), 1) << end.how;
     }
     EXPECT_TRUE(prompt.messages.empty()) << prompt.messages.front();
 }
