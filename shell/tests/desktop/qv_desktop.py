@@ -29,6 +29,7 @@ import time
 
 import qv_desktop_failed_opens
 import qv_desktop_floating_panels
+import qv_desktop_indicator_print
 import qv_desktop_price_projection
 import qv_desktop_main_place
 import qv_desktop_question_focus
@@ -2182,6 +2183,10 @@ CASES = {
         lambda p: qv_desktop_failed_opens.chart_that_cannot_open_leaves_nothing(p, sys.modules[__name__]),
     "lines_drawn_right_to_left":
         lambda p: qv_desktop_right_to_left.lines_drawn_right_to_left(p, sys.modules[__name__]),
+    "indicator_cancel_keeps_the_pane":
+        lambda p: qv_desktop_indicator_print.indicator_cancel_keeps_the_pane(p, sys.modules[__name__]),
+    "printed_chart_at_the_pages_scale":
+        lambda p: qv_desktop_indicator_print.printed_chart_at_the_pages_scale(p, sys.modules[__name__]),
 }
 # The cases of the portfolio manager: its program, its windows' class, its window.
 # A case's screen, where it is not SCREEN's.
@@ -2201,6 +2206,8 @@ PREPARE = {"alerts_fired_together": two_alerts_on_the_first_chart,
            "off_screen_main_window_place": lambda base: qv_desktop_main_place.off_screen_place(sys.modules[__name__])(base),
            "late_framed_main_window_place": lambda base: qv_desktop_main_place.middle_place(sys.modules[__name__])(base),
            "chart_that_cannot_open_leaves_nothing": qv_desktop_failed_opens.missing_price_file_and_folder,
+           "printed_chart_at_the_pages_scale":
+               lambda base: qv_desktop_indicator_print.blue_retracement(sys.modules[__name__])(base),
            "lines_drawn_right_to_left": qv_desktop_right_to_left.trend_extension_right(sys.modules[__name__])}
 
 
