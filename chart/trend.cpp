@@ -84,10 +84,19 @@ void TTrend::Draw(TDrawSurface& surface) {
     int sx = p.x1, sy = p.y1, ex = p.x2, ey = p.y2;
     if (p.fx2 - p.fx1 != 0) {
         if (p.fy2 - p.fy1 != 0) {
-            // Slope and offset in single precision, as the stored lines were drawn.
+            // Slope and offset in single precision, as the stored lines were
+            // drawn; the offset from the leftmost point, so that a line drawn
+            // right to left is the very line drawn left to right.
+            const bool reversed = p.fx2 < p.fx1;
+            const int lx = reversed ? p.x2 : p.x1, ly = reversed ? p.y2 : p.y1;
             const float s = static_cast<float>((p.fy2 - p.fy1) / (p.fx2 - p.fx1));
-            const float b = static_cast<float>(p.y1) - static_cast<float>(p.x1) * s;
+            const float b = static_cast<float>(ly) - static_cast<float>(lx) * s;
             if (Extension == 1) {
+                // From the leftmost point on, whichever was clicked first:
+                // the stretch between the points stays, and the line goes on
+                // past the rightmost.
+                sx = lx;
+                sy = ly;
                 ex = right;
                 ey = RoundPixel(static_cast<double>(s) * right + b);
             } else if (Extension == 2) {
@@ -97,6 +106,7 @@ void TTrend::Draw(TDrawSurface& surface) {
                 ey = RoundPixel(static_cast<double>(s) * right + b);
             }
         } else if (Extension == 1) {
+            sx = std::min(p.x1, p.x2);
             ex = right;
         } else if (Extension == 2) {
             sx = 0;

@@ -215,7 +215,9 @@ int TRegressionLineTool::Click1(const TChartPoint& point) {
 }
 
 void TRegressionLineTool::Move2(const TChartPoint& point) {
-    if (Line && point.Date > Line->Point1.Date) Line->SetPoint2(SnapToBar(point));
+    // Either side of the first click: the second click fits the bars between
+    // them whichever way the line is drawn, and the band shows that stretch.
+    if (Line && point.Date != Line->Point1.Date) Line->SetPoint2(SnapToBar(point));
 }
 
 int TRegressionLineTool::Click2(const TChartPoint& point) {

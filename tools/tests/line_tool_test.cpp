@@ -274,7 +274,7 @@ TEST_F(LineToolTest, ARegressionOverPricesRisingByOneRunsThroughThem) {
     ASSERT_FLOAT_EQ(pane.chart->GetClose(11), 100);
     ASSERT_EQ(Click(*tool, 11, 150), TLineTool::kWaitClick2);
     Move(*tool, 10, 150);
-    EXPECT_EQ(tool->Line->Point2.Date, Date(11)) << "no move before the first point";
+    EXPECT_EQ(tool->Line->Point2.Date, Date(10)) << "the band follows the mouse before the first point too";
     Move(*tool, 18, 150);
     EXPECT_EQ(Click(*tool, 21, 150), TLineTool::kWaitClick3);
     EXPECT_FLOAT_EQ(tool->Slope, 1);
@@ -298,14 +298,29 @@ TEST_F(LineToolTest, ARegressionOverPricesRisingByOneRunsThroughThem) {
     services.current.reset();
     EXPECT_TRUE(FiguresBalanced());
 
+    // Drawn right to left: the same fit over the same bars, its points where
+    // they were clicked.
+    tool = Start<TRegressionLineTool>(TLineToolKind::kRegression);
+    ASSERT_EQ(Click(*tool, 21, 150), TLineTool::kWaitClick2);
+    Move(*tool, 15, 150);
+    EXPECT_EQ(tool->Line->Point2.Date, Date(15));
+    ASSERT_EQ(Click(*tool, 11, 150), TLineTool::kWaitClick3);
+    EXPECT_FLOAT_EQ(tool->Slope, 1);
+    ASSERT_TRUE(tool->RegressionLine);
+    EXPECT_NEAR(tool->RegressionLine->Point1.Price, 110, 1e-3);
+    EXPECT_NEAR(tool->RegressionLine->Point2.Price, 100, 1e-3);
+    EXPECT_EQ(Click(*tool, 25, 150), TLineTool::kFinished);
+    services.current.reset();
+    EXPECT_TRUE(FiguresBalanced());
+
     // Bands only.
     WriteDesk("[RegressionOptions]\nPriceType=3\nShowTrendLine=0\n");
     tool = Start<TRegressionLineTool>(TLineToolKind::kRegression);
     Click(*tool, 11, 150);
     Click(*tool, 21, 150);
     Click(*tool, 21, 150);
-    ASSERT_EQ(services.lines->Count(), 2);
-    EXPECT_EQ(static_cast<const TLineSet&>(*services.lines->GetLine(1)).Count(), 2);
+    ASSERT_EQ(services.lines->Count(), 3);
+    EXPECT_EQ(static_cast<const TLineSet&>(*services.lines->GetLine(2)).Count(), 2);
 }
 
 TEST_F(LineToolTest, ARegressionIgnoresClicksPastTheLastBarAndAFailedFit) {
