@@ -192,6 +192,9 @@ TEST(ChartScaleContext, MapsTheOverlayRangeBetweenTheMargins) {
     c.Init(100, 100, 10, 20, 10, 50, 0, 150, true, std::log(150.0f), std::log(1.5f));
     EXPECT_EQ(c.PriceToPixel(100), 119);
     EXPECT_EQ(c.PriceToPixel(-5), 0) << "no logarithm of a negative price";
+    // A log scale's pixel is priced at the scale's middle (100 to 150: about 122.5).
+    EXPECT_NEAR(c.PricePerPixel(), 150 / std::sqrt(1.5) * std::expm1(std::log(1.5) / 100), 1e-4);
+    EXPECT_EQ(c.PriceToPixel(122.47 + c.PricePerPixel()), c.PriceToPixel(122.47) - 1);
 }
 
 }  // namespace
