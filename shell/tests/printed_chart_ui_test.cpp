@@ -3,6 +3,7 @@
 // with its values shown. On the page and in the capture every level's label
 // stands in the price-label column at its level's row, and the RSI pane
 // holds its line and its value lines, as on the screen.
+#include "chart/line_set.h"
 #include "chart/ui/chart_box.h"
 #include "chart/ui/chart_child_window.h"
 #include "chart/ui/price_box.h"
