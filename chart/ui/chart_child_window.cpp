@@ -852,9 +852,9 @@ void TChartChildWindow::showEvent(QShowEvent* e) {
 }
 
 // Every question before anything goes, in the order the workspace's roads
-// ask them: the report and projection on this chart, as their own Close
-// asks (a report that stays keeps its chart), then the workspace; a Cancel
-// at either keeps all. Only then do they close, as answered.
+// ask them: the windows working on this chart, as their own Close asks (a
+// window that stays keeps its chart), then the workspace; a Cancel at any
+// keeps all. Only then do they close, as answered.
 bool TChartChildWindow::CloseQuery() {
     TLeaveSteps steps;
     if (!AskBeforeLeaving(steps)) return false;
@@ -871,9 +871,14 @@ bool TChartChildWindow::CloseQuery() {
     return true;
 }
 
+// The windows working on this chart that keep files of their own, in the
+// one order every way out asks them: the report and the projection, then
+// Time Bands.
 bool TChartChildWindow::AskBeforeLeaving(TLeaveSteps& steps) {
-    const auto& ask_reports = ChartWindowServices().AskReportsOf;
-    return !ask_reports || ask_reports(*this, steps);
+    const TChartWindowServices& services = ChartWindowServices();
+    for (const auto* ask : {&services.AskReportsOf, &services.AskTimeBandsOf})
+        if (*ask && !(*ask)(*this, steps)) return false;
+    return true;
 }
 
 void TChartChildWindow::closeEvent(QCloseEvent* e) {

@@ -168,6 +168,11 @@ struct TChartWindowServices {
     std::function<bool(TChartChildWindow&, TLeaveSteps&)> AskReportsOf;
     // "Time Bands" given the pane, the window and the marker's bar, shown.
     TPendingCall<void(TChartChildWindow&, TQvTimeStudyBox&, int marker_bar)> TimeBands{"Time Bands"};
+    // "Time Bands" working on the window's chart asks, as its own close
+    // asks, for the table edits not saved to its file, and goes with the
+    // chart: its closing is added to the steps. False to keep both open.
+    // None, or no Time Bands on that chart: true. Asked after AskReportsOf.
+    std::function<bool(TChartChildWindow&, TLeaveSteps&)> AskTimeBandsOf;
 };
 
 // The program-wide slots.

@@ -732,6 +732,63 @@ TEST_F(CppProjectionClosedWithItsChart, NoThenAnAnswerThatStaysKeepsEverythingOn
     EXPECT_TRUE(ListHistograms(GetDbFolder(), chart_no, 3).empty()) << "No saved the projection";
 }
 
+// A projection saved under a name, then given rows that are not saved: No to
+// its rows, then Yes to saving the workspace, writes a workspace that names
+// no projection, on every way out; the chart opened from it shows none (the
+// saved one under the declined rows is not what the user kept).
+TEST_F(CppProjectionClosedWithItsChart, NoToTheRowsThenYesToTheWorkspaceNamesNoProjection) {
+    const std::filesystem::path path = KeptWorkspace(*main_);
+    const auto reopen = [&] {
+        main_->ScreenManager()->ReadWorkspaceFile(path.string(), false);
+        QApplication::processEvents();
+    };
+    TfrmFibPrice* fib = nullptr;
+    int saved = -1;
+    for (const TWayOut& way : WaysOut()) {
+        SCOPED_TRACE(way.name);
+        TScriptedPrompt prompt;
+        prompt.AnswerEach(kCppChangedQuestion, kMrNo);
+        prompt.AnswerEach(kSaveWorkspaceFirst, kMrYes);
+        if (!fib || !fib->isVisible()) {
+            if (!Window()) reopen();
+            ASSERT_TRUE(Window());
+            if (!Box()->HasPrimarySwings()) Click(TCommandId::SetupAutoATRSwingsButton);
+            // A change of the chart's own, for the workspace to have something
+            // to ask for: the bars other than the file has them.
+            const bool thick = child_process::FileText(path).find("thickBars=\"1\"") != std::string::npos;
+            Click(thick ? TCommandId::ThinSpeedButton : TCommandId::ThickSpeedButton);
+            ASSERT_NE(Box()->GetState().IsThickBars(), thick);
+            fib = NewProjection();
+            ASSERT_TRUE(fib && fib->isVisible());
+            DrawTool(TCommandId::cmdRETdn, {60, 30}, prompt);
+            next_name_ = std::string("Saved before ") + way.name;
+            Press(fib->SaveButton());
+            ASSERT_TRUE(Histogram());
+            saved = Histogram()->HistogramNumber();
+            ASSERT_GE(saved, 0);
+            DrawTool(TCommandId::cmdAPPup, {50, 30, 10}, prompt);
+            ASSERT_TRUE(Grid()->Changed());
+        }
+        // The projection holds the charts: what the lock refuses is no way out.
+        if (RefusedByTheLock(*main_, way)) continue;
+        const size_t asked = prompt.questions.size();
+
+        way.take(*main_);
+        std::vector<std::string> questions;
+        for (size_t i = asked; i < prompt.questions.size(); ++i) questions.push_back(prompt.questions[i].text);
+        ASSERT_EQ(questions, (std::vector<std::string>{kCppChangedQuestion, kSaveWorkspaceFirst}));
+        EXPECT_FALSE(fib->isVisible()) << "No kept the Fib price window";
+        const std::string named = "histogramNumber=\"" + std::to_string(saved) + "\"";
+        EXPECT_EQ(child_process::FileText(path).find(named), std::string::npos)
+            << "the workspace names the projection under the declined rows";
+        if (!main_->isVisible()) break;   // File > Exit, the last way
+        if (!Window()) reopen();
+        ASSERT_TRUE(Window());
+        EXPECT_TRUE(!Histogram() || Histogram()->HistogramNumber() != saved) << "the reopened chart shows it";
+    }
+    EXPECT_FALSE(main_->isVisible()) << "File > Exit ended the program";
+}
+
 // The report manager's "Load" of a saved price projection fills the grid and
 // brings the Fib price window up on it; a long table shows its progress.
 TEST_F(CppProjectionWindow, LoadingASavedProjectionFromTheReportManager) {

@@ -436,6 +436,17 @@ bool AskFibPriceWindowOf(TChartChildWindow& window, TLeaveSteps& steps) {
     if (!grid || grid != window.CPPGridForm()) return true;
     const int answer = fib->AskToClose();
     if (answer == kMrCancel) return false;
+    // Declined rows belong to no saved projection: a workspace saved by a
+    // later Yes of this way out must not point the column at the old one
+    // (its reopened chart would show what the user did not keep). A Cancel
+    // later gives the number back with the rows.
+    if (TPriceHistogram* h = answer == kMrNo ? grid->Histogram() : nullptr) {
+        const int number = h->HistogramNumber();
+        h->SetHistogramNumber(-1);
+        steps.Undo([grid = QPointer<TCPPGridForm>(grid), number] {
+            if (TPriceHistogram* kept = grid ? grid->Histogram() : nullptr) kept->SetHistogramNumber(number);
+        });
+    }
     steps.Add([fib = QPointer<TfrmFibPrice>(fib), answer] {
         if (fib) fib->CloseAnswered(answer);
     });

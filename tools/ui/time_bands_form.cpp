@@ -240,6 +240,24 @@ void TTradeBnd::reject() {
     QDialog::reject();
 }
 
+bool TTradeBnd::AskBeforeChartCloses(const TChartChildWindow& window, TLeaveSteps& steps) {
+    if (!isVisible() || window_ != &window) return true;
+    if (changed_) {
+        // The question is about this window's table: it shows it.
+        if (isMinimized()) showNormal();
+        raise();
+        if (!ConfirmCloseWithoutSaving()) return false;
+    }
+    // The pane it serves goes with the chart: so does the window, its edits
+    // dropped as answered (the table is read again at the next showing).
+    steps.Add([self = QPointer<TTradeBnd>(this)] {
+        if (!self) return;
+        self->changed_ = false;
+        self->close();
+    });
+    return true;
+}
+
 void TTradeBnd::NewRow() {
     const int row = table_.RowCount() > 1 ? CurrentRow() : 1;
     InsertTimeBandRow(table_, row);
@@ -308,4 +326,8 @@ void InstallTimeBandsWindow() {
         form->show();
         form->raise();
     });
+    ChartWindowServices().AskTimeBandsOf = [](TChartChildWindow& window, TLeaveSteps& steps) {
+        TTradeBnd* form = TimeBandsWindow();
+        return !form || form->AskBeforeChartCloses(window, steps);
+    };
 }

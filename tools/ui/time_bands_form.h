@@ -6,6 +6,7 @@
 // and while shown it follows the chart's keyboard marker.
 #pragma once
 #include "core/bar.h"
+#include "shell/base/leave_steps.h"
 #include "tools/string_table.h"
 #include "tools/time_band_table.h"
 
@@ -55,6 +56,11 @@ public:
     void ApplyBand();
     // Esc and the close box: asks first when cells were edited.
     void reject() override;
+    // A way out closing `window` while this works on its chart: asks as the
+    // window's own close asks (edited cells: close without saving?), false
+    // to keep both; the window's closing is added to `steps`. True, asking
+    // nothing, for another chart's window.
+    bool AskBeforeChartCloses(const TChartChildWindow& window, TLeaveSteps& steps);
 
 protected:
     void showEvent(QShowEvent* event) override;
