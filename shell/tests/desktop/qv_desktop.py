@@ -29,6 +29,7 @@ import time
 
 import qv_desktop_failed_opens
 import qv_desktop_floating_panels
+import qv_desktop_flip_lock
 import qv_desktop_indicator_print
 import qv_desktop_price_projection
 import qv_desktop_main_place
@@ -2185,6 +2186,8 @@ CASES = {
         lambda p: qv_desktop_right_to_left.lines_drawn_right_to_left(p, sys.modules[__name__]),
     "indicator_cancel_keeps_the_pane":
         lambda p: qv_desktop_indicator_print.indicator_cancel_keeps_the_pane(p, sys.modules[__name__]),
+    "flip_refused_under_rhythm_zones":
+        lambda p: qv_desktop_flip_lock.flip_refused_under_rhythm_zones(p, sys.modules[__name__]),
     "printed_chart_at_the_pages_scale":
         lambda p: qv_desktop_indicator_print.printed_chart_at_the_pages_scale(p, sys.modules[__name__]),
 }
