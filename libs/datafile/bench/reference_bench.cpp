@@ -214,7 +214,10 @@ void Measure(benchmark::State& state, size_t library, TMeasure measure, bool hel
             return;
         }
     }
-    for (auto _ : state) {
+    // Once untimed first, for each library alike: what a program that has
+    // opened the folder before meets (its own earlier reads kept).
+    for (bool warming = true;; warming = false) {
+        if (!warming && !state.KeepRunning()) break;
         switch (measure) {
         case TMeasure::kOpen: {
             lib.initialize("Bench", "reader", KXDB_INTERFACE_VERSION);
