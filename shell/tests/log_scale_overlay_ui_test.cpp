@@ -10,6 +10,7 @@
 #include "chart/ui/open_chart_dialog.h"
 #include "core/chart.h"
 #include "shell/tests/demo_chart_fixture.h"
+#include "tools/tests/ui/shots.h"
 
 #include <QAbstractButton>
 #include <QImage>
@@ -78,6 +79,7 @@ TEST_F(LogScaleOverlay, AnOverlayOutsideTheChartsPricesIsDrawnAndMovedOnItsOwnSc
         EXPECT_NEAR(scale.PriceToPixel(high), scale.Top() - 1, 1);
         EXPECT_NEAR(scale.PriceToPixel(low), scale.Top() + scale.Height() - 1, 1);
         EXPECT_NE(with, bare) << "the overlay is drawn on the pane";
+        SaveShot(window_, "log-scale-overlay");
 
         // Two presses of the up button raise its middle by four pixels.
         const double middle = std::sqrt(static_cast<double>(high) * low);
@@ -90,6 +92,7 @@ TEST_F(LogScaleOverlay, AnOverlayOutsideTheChartsPricesIsDrawnAndMovedOnItsOwnSc
         EXPECT_NEAR(scale.PriceToPixel(middle + overlay.PriceShift()), y - 4, 1)
             << "price shift " << overlay.PriceShift();
         EXPECT_NE(Pane(), with) << "the overlay moved on the pane";
+        SaveShot(window_, "log-scale-overlay-raised");
         dialog->accept();
     });
     QTest::mouseClick(window_->ChartOverlaysButton(), Qt::LeftButton);
