@@ -99,7 +99,16 @@ inline void PutMbf(Bytes& b, float v) {
     b.push_back(static_cast<uint8_t>(e + 2));
 }
 
-struct MasterRow { uint8_t file; uint8_t fields; std::string name; int32_t first, last; char per; std::string symbol; };
+// A MASTER entry; an intraday one ('I') names its interval in minutes.
+struct MasterRow {
+    uint8_t file;
+    uint8_t fields;
+    std::string name;
+    int32_t first, last;
+    char per;
+    std::string symbol;
+    uint16_t interval = 0;
+};
 
 // A MASTER file: 53-byte header, one 53-byte entry per row.
 inline Bytes MasterFile(const std::vector<MasterRow>& rows, int declared = -1) {
@@ -121,7 +130,7 @@ inline Bytes MasterFile(const std::vector<MasterRow>& rows, int declared = -1) {
         PutMbf(b, static_cast<float>(r.first - 19000000));
         PutMbf(b, static_cast<float>(r.last - 19000000));
         b.push_back(static_cast<uint8_t>(r.per));
-        PutU16(b, 0);
+        PutU16(b, r.interval);
         PutText(b, r.symbol, 14, ' ');
         b.push_back(r.symbol.size() >= 14 ? 0 : ' ');
         b.push_back(' ');
@@ -137,7 +146,9 @@ inline void PutF32(Bytes& b, float v) {
 }
 
 // One EMASTER entry: a daily security of `fields` fields, or a composite of
-// the data files `first` and `second` with the operator `op`.
+// the data files `first` and `second` with the operator `op`. An intraday
+// one ('I') names its interval and a fields mask with the time's bit (else
+// the mask is the first `fields` bits).
 struct EMasterRow {
     uint16_t file;
     uint8_t fields;
@@ -148,6 +159,8 @@ struct EMasterRow {
     std::string second_symbol = {};
     char op = 0;
     uint16_t first = 0, second = 0;
+    uint16_t interval = 0;
+    uint16_t mask = 0;
 };
 
 // An EMASTER file: 192-byte header, one 192-byte entry per row.
@@ -164,7 +177,7 @@ inline Bytes EMasterFile(const std::vector<EMasterRow>& rows) {
         PutU16(b, r.file);
         PutZeros(b, 2);
         b.push_back(r.fields);
-        PutU16(b, static_cast<uint16_t>((1u << r.fields) - 1));
+        PutU16(b, r.mask ? r.mask : static_cast<uint16_t>((1u << r.fields) - 1));
         b.push_back(' ');
         b.push_back(0);
         PutText(b, r.symbol, 15, 0);
@@ -173,7 +186,7 @@ inline Bytes EMasterFile(const std::vector<EMasterRow>& rows) {
         PutZeros(b, 11);
         b.push_back(static_cast<uint8_t>(r.per));
         b.push_back(0);
-        PutU16(b, 0);
+        PutU16(b, r.interval);
         PutF32(b, static_cast<float>(r.first_date - 19000000));
         PutF32(b, 0);
         PutF32(b, static_cast<float>(r.last_date - 19000000));
@@ -195,7 +208,8 @@ inline Bytes EMasterFile(const std::vector<EMasterRow>& rows) {
 
 // One XMASTER entry: a daily security of `fields` fields and data file
 // `file` (256 and up), or a composite of the data files `first` and
-// `second` with the operator `op`.
+// `second` with the operator `op`; of another periodicity `per`, an
+// intraday one with its interval and a fields mask with the time's bit.
 struct XRow {
     uint32_t file;
     std::string symbol;
@@ -205,6 +219,9 @@ struct XRow {
     std::string second_symbol = {};
     char op = 0;
     uint32_t first = 0, second = 0;
+    char per = 'D';
+    uint16_t interval = 0;
+    uint16_t mask = 0;
 };
 
 // An XMASTER file: 150-byte header, one 150-byte entry per row.
@@ -224,11 +241,11 @@ inline Bytes XMasterFile(const std::vector<XRow>& rows, int64_t count = -1, int6
         e.push_back(1);
         PutText(e, r.symbol, 15, 0);
         PutText(e, r.symbol, 46, 0);
-        e.push_back('D');
-        PutU16(e, 0);
+        e.push_back(static_cast<uint8_t>(r.per));
+        PutU16(e, r.interval);
         PutU32(e, r.file);
         e.push_back(0);
-        PutU16(e, static_cast<uint16_t>((1u << r.fields) - 1));
+        PutU16(e, r.mask ? r.mask : static_cast<uint16_t>((1u << r.fields) - 1));
         PutText(e, r.second_symbol, 15, 0);
         e.push_back(static_cast<uint8_t>(r.op));
         PutF32(e, r.composite ? 1.0f : 0.0f);
