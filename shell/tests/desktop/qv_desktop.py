@@ -33,6 +33,7 @@ import qv_desktop_flip_lock
 import qv_desktop_indicator_print
 import qv_desktop_price_projection
 import qv_desktop_main_place
+import qv_desktop_own_files
 import qv_desktop_question_focus
 import qv_desktop_tool_places
 import qv_desktop_ways_out
@@ -2171,6 +2172,7 @@ CASES = {
     "price_projection_asks_as_its_chart_closes":
         lambda p: qv_desktop_price_projection.price_projection_asks_as_its_chart_closes(p, sys.modules[__name__]),
     "report_panes_asked_for": lambda p: qv_desktop_report_panes.report_panes_asked_for(p, sys.modules[__name__]),
+    "time_bands_asked_on_exit": lambda p: qv_desktop_own_files.time_bands_asked_on_exit(p, sys.modules[__name__]),
     "tool_question_answered_after_another_program_took_the_focus":
         lambda p: qv_desktop_question_focus.tool_question_answered_after_another_program_took_the_focus(
             p, sys.modules[__name__]),
