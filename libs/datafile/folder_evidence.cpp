@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -113,11 +114,26 @@ struct TForm {
     uint32_t c1 = 0, c2 = 0;
     char periodicity = 0;
     int16_t interval = 0;
+    float f1 = 0, f2 = 0;  // a composite's factors
+    static bool Same(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
     bool operator==(const TForm& o) const {
         return composite == o.composite && periodicity == o.periodicity && interval == o.interval &&
-               (!composite || (op == o.op && c1 == o.c1 && c2 == o.c2));
+               (!composite || (op == o.op && c1 == o.c1 && c2 == o.c2 && Same(f1, o.f1) && Same(f2, o.f2)));
     }
 };
+
+// Whether a composite's factors scale its components' prices to prices a
+// security can have: each a number, neither zero nor past a billion.
+bool FactorsSound(const TForm& f) {
+    auto sound = [](float x) { return std::isfinite(x) && x != 0 && std::fabs(x) <= 1e9f; };
+    return !f.composite || (sound(f.f1) && sound(f.f2));
+}
+
+std::string ShownFactor(float f) {
+    char shown[32];
+    std::snprintf(shown, sizeof shown, "%g", static_cast<double>(f));
+    return shown;
+}
 
 TForm FormOf(const TCopy& c) {
     TForm f;
@@ -128,6 +144,8 @@ TForm FormOf(const TCopy& c) {
         f.op = c.rec.op;
         f.c1 = c.rec.component1_file;
         f.c2 = c.rec.component2_file;
+        f.f1 = c.factor1;
+        f.f2 = c.factor2;
     }
     return f;
 }
@@ -154,6 +172,9 @@ TFormDifference DifferenceOf(const TForm& t, const TForm& d) {
     if (t.interval != d.interval)
         return {"has interval " + std::to_string(t.interval), "give it interval " + std::to_string(d.interval)};
     if (t.op != d.op) return {"has operator " + ShownCharacter(t.op), "give it operator " + ShownCharacter(d.op)};
+    if (t.c1 == d.c1 && t.c2 == d.c2)
+        return {"has factors " + ShownFactor(t.f1) + " and " + ShownFactor(t.f2),
+                "give it factors " + ShownFactor(d.f1) + " and " + ShownFactor(d.f2)};
     return {"is a composite of " + Files(t.c1, t.c2), "give it " + Files(d.c1, d.c2)};
 }
 
@@ -200,8 +221,11 @@ bool Agrees(const TCopy& c, const TForm& f) {
 
 // A form as one value, for maps.
 std::string FormKey(const TForm& f) {
-    return std::string{f.composite ? 'c' : 'p', f.op, f.periodicity} + std::to_string(f.interval) + ":" +
-           std::to_string(f.c1) + ":" + std::to_string(f.c2);
+    std::string key = std::string{f.composite ? 'c' : 'p', f.op, f.periodicity} + std::to_string(f.interval) + ":" +
+                      std::to_string(f.c1) + ":" + std::to_string(f.c2) + ":";
+    key.append(reinterpret_cast<const char*>(&f.f1), sizeof f.f1);
+    key.append(reinterpret_cast<const char*>(&f.f2), sizeof f.f2);
+    return key;
 }
 
 // A symbol of a periodicity as one value, for maps.
@@ -949,6 +973,8 @@ private:
             f.op = c->part_op;
             f.c1 = c->part1;
             f.c2 = c->part2;
+            f.f1 = c->factor1;
+            f.f2 = c->factor2;
             if (std::none_of(forms.begin(), forms.end(), [&f](const auto& x) { return x.first == f; }))
                 forms.emplace_back(f, c);
         }
@@ -1004,23 +1030,27 @@ private:
             const TForm& f = forms[k].first;
             int votes = 0;
             if (f.composite) {
+                // Its givers: the copy read so, and those whose own bytes
+                // hold it (a MASTER entry's parts are EMASTER's). It is
+                // defined where none of their own parts names other
+                // securities by its symbols, and the symbols of one giver
+                // at least name its components.
                 std::pair<const TCopy*, std::string> fault{nullptr, {}};
-                bool defined = false;
+                bool clean = false, own_fault = false;
                 for (const TCopy& c : s.copies) {
-                    // Its givers: the copy read so, and those whose own
-                    // bytes hold it (a MASTER entry's parts are EMASTER's).
                     if (&c != forms[k].second && !(OwnParts(c) && FormFault(c).what.empty() && FormOf(c) == f)) continue;
                     std::string why = SymbolsFault(c, f);
-                    defined = defined || why.empty();
+                    clean = clean || why.empty();
+                    own_fault = own_fault || (!why.empty() && OwnParts(c));
                     if (!why.empty() && (!fault.first || (OwnParts(c) && !OwnParts(*fault.first)))) fault = {&c, why};
                 }
-                if (!defined) {
+                if (!clean || own_fault) {
                     if (!mismatch.first) mismatch = fault;
                     continue;
                 }
             }
             for (const TCopy& c : s.copies) votes += Agrees(c, f);
-            const bool sound = Supported(s, f) && !LayoutContradicts(s, f.periodicity) &&
+            const bool sound = Supported(s, f) && !LayoutContradicts(s, f.periodicity) && FactorsSound(f) &&
                                !(f.composite && HeldByAnother(s, f));
             const std::tuple<bool, int, int> rank{sound, votes, f.composite ? 0 : NamedAsComponent(s, f.periodicity)};
             if (chosen == forms.size() || rank > best) {
@@ -1467,10 +1497,8 @@ TSecRecord DecidedRecord(const TSec& s, const std::vector<TSec>& secs, const TMa
         r.component2_file = s.form.c2;
         // Every fact of its definition from the copy that gave it, its
         // factors among them whatever that copy's composite flag says.
-        if (s.form_from) {
-            r.factor1 = s.form_from->factor1;
-            r.factor2 = s.form_from->factor2;
-        }
+        r.factor1 = s.form.f1;
+        r.factor2 = s.form.f2;
         PutField(r.symbol, 15, secs[static_cast<size_t>(s.components[0])].symbol);
         PutField(r.second_symbol, 15, secs[static_cast<size_t>(s.components[1])].symbol);
     } else {

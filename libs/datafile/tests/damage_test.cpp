@@ -2012,19 +2012,20 @@ INSTANTIATE_TEST_SUITE_P(Shards, SlotDamageWalk, ::testing::Range(0, 2 * kSlotWa
 
 // A composite's factor that is no finite number or beyond what prices can
 // be scaled by, in the security file while a second program holds the
-// folder, or in EMASTER as the folder opens: the composite is refused with
-// a text naming its slot, every other security is read on its own prices.
+// folder: MASTER and EMASTER, whose factors scale its prices, decide it,
+// and it reads its own prices. In EMASTER as the folder opens, where no
+// copy gives another: the composite is refused with a text naming its
+// slot. Every other security is read on its own prices.
 struct TFactorCase {
     const char* what;
     bool emaster;  // else the security file, while held
     size_t offset;
     float factor;
-    const char* told;
+    const char* told;  // null: the composite reads its own prices
 };
 const TFactorCase kFactorCases[] = {
-    {"first factor infinite", false, 92, INFINITY, "slot 10 (AAA/BBB D) has first factor inf, which is no number."},
-    {"second factor 1e30", false, 96, 1e30f,
-     "slot 10 (AAA/BBB D) has second factor 1e+30, beyond what its prices can be scaled by."},
+    {"first factor infinite", false, 92, INFINITY, nullptr},
+    {"second factor 1e30", false, 96, 1e30f, nullptr},
     {"EMASTER's first factor NaN", true, 114, NAN, "slot 10 (AAA/BBB D) has first factor nan, which is no number."},
     {"EMASTER's second factor -1e30", true, 118, -1e30f,
      "slot 10 (AAA/BBB D) has second factor -1e+30, beyond what its prices can be scaled by."},
@@ -2052,7 +2053,7 @@ TEST_F(HeldDamage, ACompositeWhoseFactorIsNoUsableNumberIsRefusedWithAText) {
         EXPECT_EQ(0, p.open_rc) << p.message;
         ASSERT_EQ(10u, p.securities.size());
         for (const std::string& s : p.securities)
-            if (StartsWith(s, "AAA/BBB")) {
+            if (StartsWith(s, "AAA/BBB") && c.told) {
                 EXPECT_EQ("AAA/BBB refused: -352 ~KXDB.SEC: " + std::string(c.told), s);
             } else {
                 EXPECT_TRUE(std::binary_search(prices_.begin(), prices_.end(), s)) << s << ": not its own prices";
