@@ -6,7 +6,8 @@
 // the working files give out made Falcon's, and a security added by yet
 // another program. Each chart opens in the real main window on the bars it
 // showed before, while the folder is held and after the holder's last
-// close, every time it opens.
+// close, every time it opens; so too when Falcon's periodicity in MASTER is
+// damaged while the folder is held.
 #include "chart/chart_catalog.h"
 #include "chart/ui/chart_box.h"
 #include "chart/ui/chart_child_window.h"
@@ -154,6 +155,22 @@ TEST_F(HeldDatabase, AnAddOverADamagedNextFileNumberLeavesEveryChartItsBars) {
     ASSERT_TRUE(added.ended) << added.why;
     ExpectBothAsBefore("while the folder is held, after the add (" + added.text + ")");
     holder.Release();
+    ExpectBothAsBefore("after the holder's last close");
+}
+
+// Falcon Energy's periodicity in MASTER (entry 1, 'D') made 'W' while a
+// second program holds the folder: EMASTER and the working files give 'D',
+// which decides. Both charts keep their bars, and the holder's last close
+// writes MASTER afresh with Falcon daily again.
+TEST_F(HeldDatabase, APeriodicityDamagedInMasterWhileHeldLeavesEveryChartItsBars) {
+    kxtest::THolder holder(folder_);
+    ASSERT_TRUE(holder.Held());
+    constexpr size_t kPeriodicity = 33;
+    ASSERT_EQ('D', kxtest::ReadAll(folder_ / "MASTER").at(kxtest::kMasterRec + kPeriodicity));
+    ASSERT_TRUE(kxtest::PutInPlace(folder_ / "MASTER", kxtest::kMasterRec + kPeriodicity, {'W'}));
+    ExpectBothAsBefore("while the folder is held");
+    EXPECT_TRUE(holder.Release());
+    EXPECT_EQ('D', kxtest::ReadAll(folder_ / "MASTER").at(kxtest::kMasterRec + kPeriodicity));
     ExpectBothAsBefore("after the holder's last close");
 }
 

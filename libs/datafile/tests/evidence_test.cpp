@@ -158,6 +158,49 @@ protected:
         EXPECT_EQ(0, again.open_rc) << again.message;
         EXPECT_EQ(whole_, again.securities);
     }
+    // `file` of the closed folder damaged at `at`: the open tells `told`,
+    // every security reads its own prices, no data file is made, and the
+    // last close heals the master files.
+    void ExpectToldAndHealed(const fs::path& file, size_t at, const Bytes& bytes, const std::string& told) {
+        SCOPED_TRACE("closed");
+        Reset();
+        PutBytes(file, at, bytes);
+        const TFound opened = Found(dir_);
+        EXPECT_EQ(2, opened.open_rc);
+        EXPECT_EQ(told, opened.message);
+        EXPECT_EQ(whole_, opened.securities);
+        EXPECT_EQ(0, opened.close_rc) << opened.close_message;
+        EXPECT_FALSE(fs::exists(dir_ / "F11.DAT"));
+        ExpectWhole();
+    }
+    // `file` damaged at `at` while a second program holds the folder, which
+    // closes last, and after a program that held it was killed: the
+    // security file holds every security whole, so each reads its own
+    // prices, and the last close writes the master files afresh from it.
+    void ExpectHealedFromTheSecurityFile(const fs::path& file, size_t at, const Bytes& bytes) {
+        {
+            SCOPED_TRACE("held by a second program, which closes last");
+            Reset();
+            THolder holder(dir_);
+            ASSERT_TRUE(holder.Held());
+            PutBytes(file, at, bytes);
+            const TFound held = Found(dir_);
+            EXPECT_EQ(0, held.open_rc) << held.message;
+            EXPECT_EQ(whole_, held.securities);
+            EXPECT_TRUE(holder.Release()) << "the security file was whole";
+            ExpectWhole();
+        }
+        {
+            SCOPED_TRACE("after a killed program");
+            Reset();
+            DieHolding(dir_);
+            PutBytes(file, at, bytes);
+            const TFound alone = Found(dir_);
+            EXPECT_EQ(0, alone.open_rc) << alone.message;
+            EXPECT_EQ(whole_, alone.securities);
+            ExpectWhole();
+        }
+    }
     // Adds to the folder an intraday security III and the composite
     // CCC/DDD (AddIntradayAndRatio), and takes the folder as the library
     // writes it as the whole one.
@@ -325,28 +368,7 @@ TEST_F(Evidence, AMasterFileDamagedWhileHeldIsHealedByTheLastClose) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        {
-            SCOPED_TRACE("held by a second program, which closes last");
-            Reset();
-            THolder holder(dir_);
-            ASSERT_TRUE(holder.Held());
-            PutBytes(dir_ / "MASTER", c.at, c.bytes);
-            const TFound held = Found(dir_);
-            EXPECT_EQ(0, held.open_rc) << held.message;
-            EXPECT_EQ(whole_, held.securities);
-            EXPECT_TRUE(holder.Release()) << "the security file was whole";
-            ExpectWhole();
-        }
-        {
-            SCOPED_TRACE("after a killed program");
-            Reset();
-            DieHolding(dir_);
-            PutBytes(dir_ / "MASTER", c.at, c.bytes);
-            const TFound alone = Found(dir_);
-            EXPECT_EQ(0, alone.open_rc) << alone.message;
-            EXPECT_EQ(whole_, alone.securities);
-            ExpectWhole();
-        }
+        ExpectHealedFromTheSecurityFile(dir_ / "MASTER", c.at, c.bytes);
         if (HasFailure()) return;
     }
 }
@@ -382,15 +404,7 @@ TEST_F(Evidence, MasterAloneDecidesNoSecurityTheOtherCopiesContradict) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Reset();
-        PutBytes(dir_ / "MASTER", c.at, c.bytes);
-        const TFound opened = Found(dir_);
-        EXPECT_EQ(2, opened.open_rc);
-        EXPECT_EQ(c.told, opened.message);
-        EXPECT_EQ(whole_, opened.securities);
-        EXPECT_EQ(0, opened.close_rc) << opened.close_message;
-        EXPECT_FALSE(fs::exists(dir_ / "F11.DAT"));
-        ExpectWhole();
+        ExpectToldAndHealed(dir_ / "MASTER", c.at, c.bytes, c.told);
         if (HasFailure()) return;
     }
 }
@@ -454,56 +468,13 @@ TEST_F(Evidence, AHeldSlotDamagedToAnothersKeyIsListedAsItself) {
     EXPECT_EQ(whole_, held.securities) << "each once, on its own prices";
 }
 
-// One byte of a master file that the other copies contradict, damaged in
-// a closed folder, while a second program holds it, or after a program that
-// held it was killed. Closed, the open tells what the damaged copy holds and
-// what decided; held or left, the security file holds the security whole and
-// the last close writes the master files afresh from it. Either way every
-// security reads its own prices and the folder is whole again.
-void ExpectOutvoted(const fs::path& master_file, size_t at, const Bytes& bytes,
-                    const std::string& told, const std::function<void()>& reset, const std::function<void()>& whole,
-                    const std::vector<std::string>& securities) {
-    {
-        SCOPED_TRACE("closed");
-        reset();
-        PutBytes(master_file, at, bytes);
-        const TFound opened = Found(master_file.parent_path());
-        EXPECT_EQ(2, opened.open_rc);
-        EXPECT_EQ(told, opened.message);
-        EXPECT_EQ(securities, opened.securities);
-        EXPECT_EQ(0, opened.close_rc) << opened.close_message;
-        whole();
-    }
-    {
-        SCOPED_TRACE("held by a second program, which closes last");
-        reset();
-        THolder holder(master_file.parent_path());
-        ASSERT_TRUE(holder.Held());
-        PutBytes(master_file, at, bytes);
-        const TFound held = Found(master_file.parent_path());
-        EXPECT_EQ(0, held.open_rc) << held.message;
-        EXPECT_EQ(securities, held.securities);
-        EXPECT_TRUE(holder.Release()) << "the security file was whole";
-        whole();
-    }
-    {
-        SCOPED_TRACE("after a killed program");
-        reset();
-        DieHolding(master_file.parent_path());
-        PutBytes(master_file, at, bytes);
-        const TFound alone = Found(master_file.parent_path());
-        EXPECT_EQ(0, alone.open_rc) << alone.message;
-        EXPECT_EQ(securities, alone.securities);
-        whole();
-    }
-}
-
 // A periodicity MASTER alone gives: the intraday III's 'I' made 'W' or 'D'
 // (EMASTER's 'I', its interval 5 in both entries and its fields mask's time
 // bit deny it), the daily CCC's 'D' made 'W' (EMASTER's 'D', and CCC/DDD
 // needs a daily CCC). The other copies decide: III keeps its intraday
 // records (its closes, not its lows), CCC/DDD stays, and no master file is
-// ever written with the damage.
+// ever written with the damage. Closed, the open tells what MASTER holds
+// and what decided; held or left, the last close heals MASTER.
 TEST_F(Evidence, APeriodicityMasterAloneGivesIsOutvoted) {
     AddIntradayAndCccOverDdd();
     ASSERT_FALSE(HasFailure());
@@ -523,8 +494,8 @@ TEST_F(Evidence, APeriodicityMasterAloneGivesIsOutvoted) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ExpectOutvoted(dir_ / "MASTER", c.at, {static_cast<uint8_t>(c.letter)}, c.told, [this] { Reset(); },
-                       [this] { ExpectWhole(); }, whole_);
+        ExpectToldAndHealed(dir_ / "MASTER", c.at, {static_cast<uint8_t>(c.letter)}, c.told);
+        ExpectHealedFromTheSecurityFile(dir_ / "MASTER", c.at, {static_cast<uint8_t>(c.letter)});
         if (HasFailure()) return;
     }
 }
@@ -550,28 +521,7 @@ TEST_F(Evidence, ACompositeDamagedInEMasterKeepsItsDefinition) {
     };
     for (const Case& c : held_cases) {
         SCOPED_TRACE(c.what);
-        {
-            SCOPED_TRACE("held by a second program, which closes last");
-            Reset();
-            THolder holder(dir_);
-            ASSERT_TRUE(holder.Held());
-            PutBytes(dir_ / "EMASTER", c.at, c.bytes);
-            const TFound held = Found(dir_);
-            EXPECT_EQ(0, held.open_rc) << held.message;
-            EXPECT_EQ(whole_, held.securities);
-            EXPECT_TRUE(holder.Release()) << "the security file was whole";
-            ExpectWhole();
-        }
-        {
-            SCOPED_TRACE("after a killed program");
-            Reset();
-            DieHolding(dir_);
-            PutBytes(dir_ / "EMASTER", c.at, c.bytes);
-            const TFound alone = Found(dir_);
-            EXPECT_EQ(0, alone.open_rc) << alone.message;
-            EXPECT_EQ(whole_, alone.securities);
-            ExpectWhole();
-        }
+        ExpectHealedFromTheSecurityFile(dir_ / "EMASTER", c.at, c.bytes);
         if (HasFailure()) return;
     }
     SCOPED_TRACE("its composite flag zeroed, closed");

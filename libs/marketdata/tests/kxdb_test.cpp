@@ -727,13 +727,17 @@ protected:
             }
             return out;
         });
-        std::vector<std::string> texts;
+        return Lines(run);
+    }
+    // The lines a child process answered (none when it did not end).
+    static std::vector<std::string> Lines(const qvtest::TBoundedRun& run) {
+        std::vector<std::string> lines;
         for (size_t at = 0; run.ended && at < run.text.size();) {
             const size_t end = run.text.find('\n', at);
-            texts.push_back(run.text.substr(at, end - at));
+            lines.push_back(run.text.substr(at, end - at));
             at = end + 1;
         }
-        return texts;
+        return lines;
     }
     static std::string Expected(const std::vector<float>& closes) {
         std::string out = std::to_string(closes.size()) + ":";
@@ -748,12 +752,7 @@ protected:
             for (const auto& [shown, item] : fixture::Listed()) out += item + "\n";
             return out;
         });
-        std::vector<std::string> items;
-        for (size_t at = 0; run.ended && at < run.text.size();) {
-            const size_t end = run.text.find('\n', at);
-            items.push_back(run.text.substr(at, end - at));
-            at = end + 1;
-        }
+        std::vector<std::string> items = Lines(run);
         std::sort(items.begin(), items.end());
         return items;
     }
