@@ -57,6 +57,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -517,45 +518,51 @@ public:
             }
         return nullptr;
     }
+    // Each of `holders` opened, then the chart closed by its close box (the
+    // unsaved drawing and anything else it asks for answered No): the
+    // holder's window is gone with it, the lock with it, and File, Tools
+    // and New Chart are the user's at once.
+    void EachEndsWithItsChart(std::initializer_list<const char*> holders) {
+        // Every question of the chart's close answered No.
+        for (const char* question : {kWorkspaceQuestion, "Do you want to save this histogram?", kCppChangedQuestion})
+            prompt_.AnswerEach(question, kMrNo);
+        for (const char* which : holders) {
+            SCOPED_TRACE(which);
+            if (!window_) {
+                ShowChartMaximized(3);
+                InstallDemoSwings(*box_);
+                box_->Marker().ShowMarker();
+                box_->GetState().ShowSwings();
+                main_->UpdateCommandStates();
+                QApplication::processEvents();
+            }
+            QWidget* holder = Open(which);
+            ASSERT_TRUE(holder) << which << " did not open";
+            ASSERT_TRUE(main_->ChartsLocked()) << which << " holds nothing";
+            QPointer<TChartChildWindow> chart = window_;
+            chart->close();
+            QApplication::processEvents();
+            ASSERT_TRUE(chart.isNull() || chart->IsClosed()) << "the chart stayed";
+            window_ = nullptr;
+            box_ = nullptr;
+            EXPECT_TRUE(WaitFor([&] { return !holder->isVisible(); })) << which << " stayed open without its chart";
+            EXPECT_FALSE(main_->ChartsLocked()) << which << " kept the charts locked";
+            for (TCommandId id : {File1, Tools1})
+                EXPECT_TRUE(main_->CommandAction(id)->isEnabled()) << which << ": " << CommandName(id) << " greyed";
+            EXPECT_TRUE(main_->CommandWidget(xcmdNew)->isEnabled()) << which << ": New Chart greyed";
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
 };
 
-// The chart closed by its close box (the unsaved drawing and anything else
-// it asks for answered No): the holder's window is gone with it, the lock
-// with it, and File, Tools and New Chart are the user's at once.
-TEST_F(ChartHolderEnds, EveryWindowHoldingTheChartsEndsWithItsChart) {
-    const char* holders[] = {"Price Rhythm Zones",    "Time Rhythm Zones",  "the time projection report",
-                             "the custom price projection", "Time Between 2 Dates", "Compare Two Swings",
-                             "Future and Past Dates", "MC Labels",          "Pivot Labels",
-                             "Add Text"};
-    // Every question of the chart's close answered No.
-    for (const char* question : {kWorkspaceQuestion, "Do you want to save this histogram?", kCppChangedQuestion})
-        prompt_.AnswerEach(question, kMrNo);
-    for (const char* which : holders) {
-        SCOPED_TRACE(which);
-        if (!window_) {
-            ShowChartMaximized(3);
-            InstallDemoSwings(*box_);
-            box_->Marker().ShowMarker();
-            box_->GetState().ShowSwings();
-            main_->UpdateCommandStates();
-            QApplication::processEvents();
-        }
-        QWidget* holder = Open(which);
-        ASSERT_TRUE(holder) << which << " did not open";
-        ASSERT_TRUE(main_->ChartsLocked()) << which << " holds nothing";
-        QPointer<TChartChildWindow> chart = window_;
-        chart->close();
-        QApplication::processEvents();
-        ASSERT_TRUE(chart.isNull() || chart->IsClosed()) << "the chart stayed";
-        window_ = nullptr;
-        box_ = nullptr;
-        EXPECT_TRUE(WaitFor([&] { return !holder->isVisible(); })) << which << " stayed open without its chart";
-        EXPECT_FALSE(main_->ChartsLocked()) << which << " kept the charts locked";
-        for (TCommandId id : {File1, Tools1})
-            EXPECT_TRUE(main_->CommandAction(id)->isEnabled()) << which << ": " << CommandName(id) << " greyed";
-        EXPECT_TRUE(main_->CommandWidget(xcmdNew)->isEnabled()) << which << ": New Chart greyed";
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+TEST_F(ChartHolderEnds, RhythmZonesReportsAndTheProjectionEndWithTheirChart) {
+    EachEndsWithItsChart({"Price Rhythm Zones", "Time Rhythm Zones", "the time projection report",
+                          "the custom price projection"});
+}
+
+TEST_F(ChartHolderEnds, MeasuringAndLabelWindowsEndWithTheirChart) {
+    EachEndsWithItsChart({"Time Between 2 Dates", "Compare Two Swings", "Future and Past Dates", "MC Labels",
+                          "Pivot Labels", "Add Text"});
 }
 
 INSTANTIATE_TEST_SUITE_P(EachFirstHolder, ChartsLockHolders,
