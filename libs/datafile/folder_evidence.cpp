@@ -1049,6 +1049,10 @@ private:
                     continue;
                 }
             }
+            if (forms.size() == 1) {  // nothing to weigh it against: the disk is not asked
+                chosen = k;
+                break;
+            }
             for (const TCopy& c : s.copies) votes += Agrees(c, f);
             const bool sound = Supported(s, f) && !LayoutContradicts(s, f.periodicity) && FactorsSound(f) &&
                                !(f.composite && HeldByAnother(s, f));
