@@ -688,6 +688,8 @@ void TQuovaneMainForm::ApplyCommandStates(const TCommandStates& states) {
         const auto id = static_cast<TCommandId>(i);
         const TElementState& e = states[id];
         if (e.Empty()) continue;
+        // No rule gives back what the charts lock refuses while it stands.
+        const bool refused = ChartsLocked() && lock_refused_.test(i);
         if (QAction* a = CommandAction(id)) {
             if (e.enabled) a->setEnabled(*e.enabled && !refused);
             if (e.checked && a->isCheckable()) a->setChecked(*e.checked);
@@ -697,8 +699,6 @@ void TQuovaneMainForm::ApplyCommandStates(const TCommandStates& states) {
                 a->setToolTip(QString::fromStdString(*e.hint));
                 a->setStatusTip(QString::fromStdString(*e.hint));
             }
-        // No rule gives back what the charts lock refuses while it stands.
-        const bool refused = ChartsLocked() && lock_refused_.test(i);
             if (e.caption) a->setText(QString::fromStdString(*e.caption));
         }
         if (QWidget* w = CommandWidget(id)) {
@@ -887,15 +887,6 @@ void TQuovaneMainForm::UnlockCharts(const TChartsLock& holder) {
     UpdateActionStates();
 }
 
-void TQuovaneMainForm::DisableSideButtons(bool disable) {
-    if (!disable && ChartsLocked()) return;
-    for (QWidget* side : {doc_left_, doc_right_})
-        for (QToolButton* b : side->findChildren<QToolButton*>()) HoldOff(b, disable);
-    // Let go, each button shows its command's state again, not merely enabled.
-    if (!disable) {
-        UpdateCommandStates();
-        UpdateActionStates();
-    }
 void TQuovaneMainForm::RefuseLockedCommands() {
     // The named commands, and every button of the left and right panels.
     const TLockRefusals refusals = LockRefusals();
@@ -927,6 +918,15 @@ void TQuovaneMainForm::RestoreLockedCommands() {
     lock_refused_.reset();
 }
 
+void TQuovaneMainForm::DisableSideButtons(bool disable) {
+    if (!disable && ChartsLocked()) return;
+    for (QWidget* side : {doc_left_, doc_right_})
+        for (QToolButton* b : side->findChildren<QToolButton*>()) HoldOff(b, disable);
+    // Let go, each button shows its command's state again, not merely enabled.
+    if (!disable) {
+        UpdateCommandStates();
+        UpdateActionStates();
+    }
 }
 
 void TQuovaneMainForm::SelectTab(int index) {

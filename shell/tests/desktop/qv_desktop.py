@@ -2186,10 +2186,10 @@ CASES = {
         lambda p: qv_desktop_failed_opens.chart_that_cannot_open_leaves_nothing(p, sys.modules[__name__]),
     "lines_drawn_right_to_left":
         lambda p: qv_desktop_right_to_left.lines_drawn_right_to_left(p, sys.modules[__name__]),
-    "indicator_cancel_keeps_the_pane":
-        lambda p: qv_desktop_indicator_print.indicator_cancel_keeps_the_pane(p, sys.modules[__name__]),
     "flip_refused_under_rhythm_zones":
         lambda p: qv_desktop_flip_lock.flip_refused_under_rhythm_zones(p, sys.modules[__name__]),
+    "indicator_cancel_keeps_the_pane":
+        lambda p: qv_desktop_indicator_print.indicator_cancel_keeps_the_pane(p, sys.modules[__name__]),
     "printed_chart_at_the_pages_scale":
         lambda p: qv_desktop_indicator_print.printed_chart_at_the_pages_scale(p, sys.modules[__name__]),
 }
