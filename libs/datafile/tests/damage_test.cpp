@@ -468,7 +468,7 @@ TEST_F(Damage, AnEntryDamagedAloneIsLeftOutToldAndKept) {
          "EMASTER: entry 3 (S1) is a composite with operator byte 0x00", {"S1", "S2"}},
         {"a composite of a data file nobody has", MasterFile(kCompositeMaster), EMasterFile(CompositeEMaster(1, 9)),
          {}, "EMASTER", 3,
-         "EMASTER: entry 3 (S1/S2 D) is a composite of data file 9, which no security of its periodicity has",
+         "EMASTER: entry 3 (S1) is a composite of data files 1 and 9, while its second symbol S2 is data file 2's",
          {"S1", "S2"}},
         {"an XMASTER composite of one component twice", MasterFile(Rows(3)), {}, x, "XMASTER", 3,
          "XMASTER: entry 3 (X258) is a composite of data file 256 twice", {"S1", "S2", "S3", "X256", "X257"}},
@@ -1369,28 +1369,15 @@ TEST_P(DamageWalk, EveryDamageEndsInBarsOrARefusal) {
         if (working) {
             // The master files are whole: damage of a working file is
             // mended from them, and the folder opens with every security
-            // and all its bars. Only files of a newer library are refused.
-            // A composite's factor (the last entry's) that is no usable
-            // number (not finite, or beyond what prices can be scaled by)
-            // refuses the composite alone, with a text naming its slot.
-            const std::string& what = c.what;
-            auto ends = [&what](const std::string& tail) {
-                return what.size() >= tail.size() && what.compare(what.size() - tail.size(), tail.size(), tail) == 0;
-            };
-            const bool unusable_factor = GetParam().part == TPart::kLastEntry && c.field && std::strstr(c.field, "factor") &&
-                                         (ends(" NaN") || ends(" infinite") || ends(" 1e38"));
+            // and all its bars (a composite's factor that is no usable
+            // number in its slot among them: the master files' factors
+            // outvote it). Only files of a newer library are refused.
             if (o.open_rc != -247) {
                 EXPECT_TRUE(o.open_rc == 0 || o.open_rc == 2) << o.open_rc << " " << o.message;
                 // (A symbol damaged is listed as it reads: no check can tell
                 // it from a caller's rename.)
                 EXPECT_EQ(all.size(), o.symbols.size()) << "every security listed once";
-                if (unusable_factor) {
-                    ASSERT_EQ(1u, o.refused.size()) << "the composite is refused";
-                    EXPECT_NE(std::string::npos, o.refused[0].find(" -352 ~KXDB.SEC: slot ")) << o.refused[0];
-                    EXPECT_EQ(other_bars, o.bars) << "every other security read";
-                } else {
-                    EXPECT_EQ(every_bar, o.bars) << "every security read";
-                }
+                EXPECT_EQ(every_bar, o.bars) << "every security read";
             }
             EXPECT_EQ(SecuritiesKept(Securities(whole_masters)), SecuritiesKept(r.after));
         } else {

@@ -378,23 +378,6 @@ struct OperatorsFolder {
     }
 };
 
-// The folder of CompositeFolder with the securities AAA and BBB, its
-// composite's EMASTER entry in a newer library's format: the library refuses
-// the whole folder with a message of more than 100 characters,
-// kNewerFormatEntry after the file's name.
-inline constexpr const char* kNewerFormatEntry =
-    "entry 3 (AAA) has format mark 0x3734, newer than this library reads; the folder is left as it is, for the "
-    "program that wrote it.";
-inline void WriteNewerFormatFolder(const fs::path& dir) {
-    CompositeFolder layout;
-    layout.first = "AAA";
-    layout.second = "BBB";
-    layout.Write(dir);
-    Bytes emaster = ReadAll(dir / "EMASTER");
-    emaster[3 * 192 + 1] = '7';  // the format mark "41" becomes "47"
-    WriteAll(dir / "EMASTER", emaster);
-}
-
 // Adds to a folder of OperatorsFolder (as written, or as the library last
 // wrote it) an intraday security III of seven fields and interval 5 (entry
 // 9, data file 9: six bars five minutes apart over two days, closing at 50
@@ -433,6 +416,23 @@ inline Bytes AddIntradayAndRatio(const fs::path& dir) {
     }
     WriteAll(dir / "F9.DAT", iii);
     return iii;
+}
+
+// The folder of CompositeFolder with the securities AAA and BBB, its
+// composite's EMASTER entry in a newer library's format: the library refuses
+// the whole folder with a message of more than 100 characters,
+// kNewerFormatEntry after the file's name.
+inline constexpr const char* kNewerFormatEntry =
+    "entry 3 (AAA) has format mark 0x3734, newer than this library reads; the folder is left as it is, for the "
+    "program that wrote it.";
+inline void WriteNewerFormatFolder(const fs::path& dir) {
+    CompositeFolder layout;
+    layout.first = "AAA";
+    layout.second = "BBB";
+    layout.Write(dir);
+    Bytes emaster = ReadAll(dir / "EMASTER");
+    emaster[3 * 192 + 1] = '7';  // the format mark "41" becomes "47"
+    WriteAll(dir / "EMASTER", emaster);
 }
 
 // The status of the child `pid` once it ended. A signal to this process (a

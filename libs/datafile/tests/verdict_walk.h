@@ -18,10 +18,6 @@
 //   mended, reading its own prices, or refused with a text naming it; never
 //   shown on another's prices, emptied, or left out without a word (a text
 //   of the open or of the list naming it, or the file of a damaged header);
-//   only where the damaged field is the sole copy of what makes its prices
-//   (a composite's factors, operator and components in the master file that
-//   alone holds them, a factor the exports change in the security file) may
-//   it read prices of its own under the damaged value;
 // - a list names every item once;
 // - an add told as done lists the new security on its prices from then on,
 //   a delete told as done leaves what it deleted out from then on; a
@@ -66,28 +62,40 @@ struct TSecurity {
     std::string prices;              // its series as read
 };
 
-// The securities of a folder in entry order (10 of them), as one layout
-// gives them to MASTER and EMASTER or to XMASTER: five plain securities of
-// four to seven fields, each with bars of its own from a date of its own,
-// three composites, one more plain security and a composite of it. The
-// walk damages entries 3 (CCC, a component) and 8 (CCC/DDD, a composite).
+// The securities of a folder in entry order (13 of them), as one layout
+// gives them to MASTER and EMASTER or to XMASTER: five daily plain
+// securities of four to seven fields, each with bars of its own from a date
+// of its own, three composites, one more plain security and a composite of
+// it; a plain security whose symbol spells the first composite's ("AAA/BBB",
+// as a currency pair or a share class is named), an intraday security of
+// five minutes (seven fields: its time, no open interest) and a weekly one
+// of five fields. The walk damages entries 3 (CCC, a component), 8 (CCC/DDD,
+// a composite) and the last three.
 struct TEntry {
     const char* symbol;
     int fields;   // plain: 4 to 7
-    size_t from;  // plain: its first date, of kDays
+    size_t from;  // plain: its first date, of kDays (of kWeeks, weekly; its day, intraday)
     size_t bars;  // plain
     char op;      // composite: its operator, of entries `first` and `second`
     size_t first, second;
+    char per = 'D';
+    uint16_t interval = 0;  // intraday: minutes
 };
 inline const TEntry kEntries[] = {
     {"AAA", 6, 0, 5, 0, 0, 0},  {"BBB", 5, 1, 3, 0, 0, 0},   {"CCC", 5, 0, 6, 0, 0, 0},
     {"DDD", 7, 2, 4, 0, 0, 0},  {"EEE", 4, 0, 7, 0, 0, 0},   {"AAA", 0, 0, 0, '/', 1, 2},
     {"AAA", 0, 0, 0, '*', 1, 2}, {"CCC", 0, 0, 0, '/', 3, 4}, {"FFF", 5, 5, 2, 0, 0, 0},
-    {"EEE", 0, 0, 0, '-', 5, 9},
+    {"EEE", 0, 0, 0, '-', 5, 9}, {"AAA/BBB", 5, 3, 4, 0, 0, 0}, {"GGG", 7, 4, 6, 0, 0, 0, 'I', 5},
+    {"HHH", 5, 0, 4, 0, 0, 0, 'W'},
 };
 inline constexpr size_t kEntryCount = std::size(kEntries);
 inline const int32_t kDays[] = {20050103, 20050104, 20050105, 20050106, 20050107,
                                 20050110, 20050111, 20050112, 20050113, 20050114};
+inline const int32_t kWeeks[] = {20041231, 20050107, 20050114, 20050121, 20050128};
+// An intraday security's first bar's time (HHMM000, its bars `interval` apart).
+inline constexpr int32_t kFirstTime = 930000;
+// The fields mask of an intraday security of seven fields: date, time, open, high, low, close, volume.
+inline constexpr uint16_t kIntradayMask = 0xBF;
 // The securities before XMASTER's in the wide folder.
 inline constexpr size_t kMasterFull = 255;
 
@@ -101,8 +109,34 @@ inline std::string SymbolOf(const TEntry& e) {
 inline std::vector<std::pair<int32_t, float>> ClosesOf(size_t entry) {
     const TEntry& e = kEntries[entry - 1];
     std::vector<std::pair<int32_t, float>> closes;
-    for (size_t k = 0; k < e.bars; ++k) closes.push_back({kDays[e.from + k], 10.0f * entry + static_cast<float>(k)});
+    for (size_t k = 0; k < e.bars; ++k) {
+        const int32_t date = e.per == 'W' ? kWeeks[e.from + k] : e.per == 'I' ? kDays[e.from] : kDays[e.from + k];
+        closes.push_back({date, 10.0f * static_cast<float>(entry) + static_cast<float>(k)});
+    }
     return closes;
+}
+// The k-th bar's time of an intraday entry (HHMM000).
+inline int32_t TimeOf(const TEntry& e, size_t k) {
+    const int32_t minutes = 9 * 60 + 30 + static_cast<int32_t>(k) * e.interval;
+    return (minutes / 60 * 100 + minutes % 60) * 1000;
+}
+// The data file of a plain entry: daily or weekly records (CloseDataFile's),
+// or intraday ones of date, time, open, high, low, close and volume.
+inline Bytes DataFileOf(size_t entry) {
+    const TEntry& e = kEntries[entry - 1];
+    const auto closes = ClosesOf(entry);
+    if (e.per != 'I') return CloseDataFile(closes, e.fields);
+    Bytes b;
+    PutU16(b, 0);
+    PutU16(b, static_cast<uint16_t>(closes.size() + 1));
+    PutZeros(b, static_cast<size_t>(4 * e.fields - 4));
+    for (size_t k = 0; k < closes.size(); ++k) {
+        const float close = closes[k].second;
+        PutMbf(b, static_cast<float>(closes[k].first - 19000000));
+        PutMbf(b, static_cast<float>(TimeOf(e, k) / 1000 * 100));  // HHMMSS
+        for (float v : {close - 0.5f, close + 1, close - 1, close, 1000.0f}) PutMbf(b, v);
+    }
+    return b;
 }
 
 // The walked folder: its securities and its files as the library left them
@@ -147,21 +181,21 @@ inline void WriteLayout(const fs::path& dir, bool wide) {
         const auto closes = Plain(e) ? ClosesOf(k) : ClosesOf(e.first);
         const int32_t from = closes.front().first, to = closes.back().first;
         const uint8_t fields = static_cast<uint8_t>(FieldCount(e));
-        if (Plain(e)) {
-            WriteAll(dir / ("F" + std::to_string(file) + (file < 256 ? ".DAT" : ".MWD")), CloseDataFile(closes, e.fields));
-        }
+        const uint16_t mask = e.per == 'I' ? kIntradayMask : 0;
+        if (Plain(e)) WriteAll(dir / ("F" + std::to_string(file) + (file < 256 ? ".DAT" : ".MWD")), DataFileOf(k));
         const std::string second = Plain(e) ? std::string() : kEntries[e.second - 1].symbol;
         const uint32_t first_of = first_file + static_cast<uint32_t>(e.first) - 1;
         const uint32_t second_of = first_file + static_cast<uint32_t>(e.second) - 1;
         if (wide) {
             xmaster.push_back({file, e.symbol, fields, from, to, !Plain(e), second, e.op, Plain(e) ? 0 : first_of,
-                               Plain(e) ? 0 : second_of});
+                               Plain(e) ? 0 : second_of, e.per, e.interval, mask});
         } else {
             const std::string name = Plain(e) ? std::string(e.symbol) + " Inc" : SymbolOf(e) + " ratio";
-            master.push_back({static_cast<uint8_t>(file), fields, name, from, to, Plain(e) ? 'D' : 'd', e.symbol});
-            emaster.push_back({static_cast<uint16_t>(file), fields, e.symbol, Plain(e) ? 'D' : 'd', from, to, !Plain(e),
-                               second, e.op, static_cast<uint16_t>(Plain(e) ? 0 : first_of),
-                               static_cast<uint16_t>(Plain(e) ? 0 : second_of)});
+            const char per = Plain(e) ? e.per : static_cast<char>(std::tolower(static_cast<unsigned char>(e.per)));
+            master.push_back({static_cast<uint8_t>(file), fields, name, from, to, per, e.symbol, e.interval});
+            emaster.push_back({static_cast<uint16_t>(file), fields, e.symbol, per, from, to, !Plain(e), second, e.op,
+                               static_cast<uint16_t>(Plain(e) ? 0 : first_of),
+                               static_cast<uint16_t>(Plain(e) ? 0 : second_of), e.interval, mask});
         }
     }
     WriteAll(dir / "MASTER", MasterFile(master));
@@ -190,11 +224,16 @@ struct TItem {
     std::string prices;  // or the refusal's text
 };
 
+// An item as a list shows it: its symbol, its periodicity (an intraday
+// one's interval) and, of a composite, that it is one: the plain security
+// "AAA/BBB" and the composite of AAA over BBB are two items.
 inline std::string ItemName(const KXDBSecurityInfo& info) {
     std::string name = SecurityName(info) + " ";
-    if (info.periodicity == 'I') return name + std::to_string(info.interval);
-    return name + std::string(1, info.periodicity);
+    name += info.periodicity == 'I' ? std::to_string(info.interval) : std::string(1, info.periodicity);
+    return info.composite ? name + " composite" : name;
 }
+// The symbol of an item's name.
+inline std::string ItemSymbol(const std::string& name) { return name.substr(0, name.find(' ')); }
 
 // A list as a program sees it at one moment: the items of the walk along the
 // list (first, then next) and of the list of handles, each read once, and
@@ -262,7 +301,6 @@ struct TDamage {
     std::vector<size_t> touched;     // positions of the securities it touches
     size_t subject = 0;              // the security whose own entry or slot it is; 0: a header's
     bool header = false;             // a header's field: a text naming the file names what it frames
-    bool own_prices_anew = false;    // the field is the sole copy of what makes the prices
     bool format = false;             // a header's mark of its file's format: its magic or its version
 };
 
@@ -279,12 +317,6 @@ struct TExpected {
     bool Touched(size_t position) const {
         for (const TDamage* d : damages)
             if (std::find(d->touched.begin(), d->touched.end(), position) != d->touched.end()) return true;
-        return false;
-    }
-    bool AnewAllowed(size_t position) const {
-        for (const TDamage* d : damages)
-            if (d->own_prices_anew && std::find(d->touched.begin(), d->touched.end(), position) != d->touched.end())
-                return true;
         return false;
     }
     // Whether `text` names the security: by its symbol, its slot or its
@@ -378,7 +410,7 @@ inline std::vector<std::string> ListFaults(const std::vector<TItem>& list, const
                 if (!meant && i.name == t->name) meant = t;
             for (const TSecurity* t : unaccounted)
                 if (!meant && e.Names(i.prices, *t)) meant = t;
-            const std::string symbol = i.name.substr(0, i.name.rfind(' '));
+            const std::string symbol = ItemSymbol(i.name);
             if (!meant && !unaccounted.empty() && i.prices.find(symbol) != std::string::npos) meant = unaccounted.front();
             if (meant) account(meant);
             else faults.push_back(i.name + " is refused without a text naming it: " + i.prices);
@@ -395,17 +427,7 @@ inline std::vector<std::string> ListFaults(const std::vector<TItem>& list, const
             for (const TSecurity* t : unaccounted)
                 if (t->name == i.name) return account(t);
         };
-        if (owner) {
-            wrongly();
-            continue;
-        }
-        // Prices of nobody's: of a touched security whose sole copy of what
-        // makes its prices was damaged, under its new name; else not its own.
-        const TSecurity* anew = nullptr;
-        for (const TSecurity* t : unaccounted)
-            if (!anew && e.AnewAllowed(t->position) && !i.prices.empty()) anew = t;
-        if (anew) account(anew);
-        else wrongly();
+        wrongly();
     }
     for (const TSecurity* t : unaccounted) {
         const bool said = std::any_of(told.begin(), told.end(), [&](const std::string& text) { return e.Names(text, *t); });
@@ -442,20 +464,21 @@ inline std::vector<std::string> MasterFaults(const fs::path& dir) {
         std::string key = text(master, at + 36, 14);
         const size_t e = k * kEMasterRec;
         if (std::islower(static_cast<unsigned char>(per)) && emaster.size() >= e + kEMasterRec)
-            key += static_cast<char>(emaster[e + 111]) + text(emaster, e + 90, 15);
+            key = "composite " + key + static_cast<char>(emaster[e + 111]) + text(emaster, e + 90, 15);
         listed.Add(k, key + " " + static_cast<char>(std::toupper(static_cast<unsigned char>(per))), master[at]);
     }
     for (size_t k = 1; (k + 1) * kEMasterRec <= emaster.size(); ++k) {
         const size_t at = k * kEMasterRec;
         std::string key = text(emaster, at + 11, 15);
-        if (U16(emaster, at + 88)) key += static_cast<char>(emaster[at + 111]) + text(emaster, at + 90, 15);
+        if (U16(emaster, at + 88))
+            key = "composite " + key + static_cast<char>(emaster[at + 111]) + text(emaster, at + 90, 15);
         extended.Add(k, key + " " + static_cast<char>(std::toupper(emaster[at + 60])), U16(emaster, at + 2));
     }
     listed.file = "XMASTER";
     for (size_t k = 1; (k + 1) * kXMasterRec <= xmaster.size(); ++k) {
         const size_t at = k * kXMasterRec;
         std::string key = text(xmaster, at + 1, 15);
-        if (xmaster[at + 140]) key += static_cast<char>(xmaster[at + 87]) + text(xmaster, at + 72, 15);
+        if (xmaster[at + 140]) key = "composite " + key + static_cast<char>(xmaster[at + 87]) + text(xmaster, at + 72, 15);
         listed.Add(k, key + " " + static_cast<char>(std::toupper(xmaster[at + 62])), U32(xmaster, at + 65));
     }
     return faults;
@@ -679,11 +702,14 @@ inline TFolder MakeFolder(const fs::path& dir, bool wide) {
 // ---- the damages the walk makes ----
 
 // The entries whose fields the walk damages, each with the entries whose
-// values it takes: the neighbour's, an earlier one's, a later one's.
+// values it takes: the neighbour's, an earlier one's, a later one's (0:
+// none, of the last entries): the component CCC, the composite CCC/DDD, the
+// plain AAA/BBB (an earlier entry is the composite it spells), the intraday
+// GGG (an earlier entry is a daily one of as many fields) and the weekly HHH.
 struct TTarget {
     size_t entry, neighbour, earlier, later;
 };
-inline const TTarget kTargets[] = {{3, 4, 1, 9}, {8, 7, 6, 10}};
+inline const TTarget kTargets[] = {{3, 4, 1, 9}, {8, 7, 6, 10}, {11, 12, 6, 13}, {12, 13, 4, 0}, {13, 12, 2, 0}};
 
 // The securities a damage of the security at `position` touches: its own,
 // and a plain one's composites.
@@ -693,18 +719,6 @@ inline std::vector<size_t> TouchedBy(const TFolder& f, size_t position) {
         if (std::find(s.components.begin(), s.components.end(), position) != s.components.end())
             out.push_back(s.position);
     return out;
-}
-
-// Fields that are the sole copy of what makes a composite's prices: in the
-// master file that alone holds them, and, in the security file, the factors
-// the exports change.
-inline bool SoleCopyOfPrices(const std::string& file, const std::string& field) {
-    const bool factor = field == "first factor" || field == "second factor";
-    if (file == "~KXDB.SEC") return factor;
-    if (file == "EMASTER" || file == "XMASTER")
-        return factor || field == "operator" || field == "first component" || field == "second component" ||
-               field == "composite";
-    return false;
 }
 
 // The size of a record of the file: of a data file, its security's width.
@@ -737,7 +751,6 @@ inline TDamage DamageOf(const TFolder& f, const std::string& file, size_t record
     if (record != 0) {
         d.subject = file == "XMASTER" ? kMasterFull + record : record;
         d.touched = TouchedBy(f, d.subject);
-        d.own_prices_anew = SoleCopyOfPrices(file, field.name);
         return d;
     }
     d.header = true;
@@ -794,6 +807,7 @@ inline std::vector<TDamage> EntryDamages(const TFolder& f, const Bytes& bytes, c
     std::vector<std::pair<const char*, size_t>> others = {
         {"the neighbour's", t.neighbour}, {"an earlier entry's", t.earlier}, {"a later entry's", t.later}};
     if (NoFact(field.name)) others.resize(1);
+    if (t.later == 0 && others.size() == 3) others.pop_back();
     for (const auto& [label, from] : others)
         values.emplace_back(std::string("as ") + label + " (entry " + std::to_string(from) + ")",
                             FieldBytes(f, bytes, file, from, field));
@@ -821,15 +835,19 @@ inline std::vector<TDamage> HeaderDamages(const TFolder& f, const Bytes& bytes, 
     return DamagesOf(f, bytes, file, 0, field, values);
 }
 
-// Every damage the walk makes of the folder's files: every field of the two
+// Every damage the walk makes of the folder's files: every field of the
 // target entries of XMASTER and of its header, in the wide folder; of
-// MASTER, EMASTER and the security file, of their headers and of the
-// component CCC's data file's, in the small one.
+// MASTER, EMASTER and the security file, of their headers and of every
+// plain security's data file's, in the small one.
 inline std::vector<TDamage> AllDamages(const TFolder& f) {
     std::vector<TDamage> out;
     auto add = [&out](std::vector<TDamage> more) { out.insert(out.end(), more.begin(), more.end()); };
     std::vector<std::string> files = {"XMASTER"};
-    if (!f.wide) files = {"MASTER", "EMASTER", "~KXDB.SEC", f.At(3)->data_file};
+    if (!f.wide) {
+        files = {"MASTER", "EMASTER", "~KXDB.SEC"};
+        for (const TSecurity& s : f.securities)
+            if (!s.data_file.empty()) files.push_back(s.data_file);
+    }
     for (const std::string& file : files) {
         const Bytes& bytes = file == "~KXDB.SEC" ? f.left.at(file) : f.closed.at(file);
         for (const TField& field : FieldsOf(f, file, 0)) add(HeaderDamages(f, bytes, file, field));
