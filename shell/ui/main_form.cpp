@@ -61,7 +61,6 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QWindow>
 
 #include <algorithm>
 #include <utility>
@@ -330,13 +329,7 @@ void TQuovaneMainForm::CreateLayout() {
     for (const auto& [id, title] : floating) {
         QWidget* panel = CreatePanel(id, this);
         panel->setWindowFlags(Qt::Tool);
-        // A desktop minimizes a window and the windows it stands over
-        // together: minimizing a panel would take the main window with it.
-        // The panel says it is a tool bar, which the desktop does not
-        // minimize (a platform that knows no such word passes it by), and
-        // asks for a title and a close box only.
-        panel->winId();
-        if (QWindow* window = panel->windowHandle()) window->setProperty("_q_xcb_wm_window_type", 0x8);
+        // A title and a close box only.
         panel->setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
         panel->setWindowTitle(title);
         auto* row = new QHBoxLayout(panel);

@@ -40,8 +40,6 @@ TfrmSwingUpdate::TfrmSwingUpdate(QWidget* owner) : QDialog(owner) {
     setObjectName("frmSwingUpdate");
     setWindowTitle("Swing File Update Parameters:");
     setModal(false);
-    // Its chart closed: nothing is left to update, and nobody waits for it.
-    lock_.EndWithChart([this] { Abandon(); });
     auto* layout = new QVBoxLayout(this);
     Memo = new QPlainTextEdit(this);
     Memo->setObjectName("Memo");
