@@ -658,7 +658,15 @@ TEST_F(PrintedPens, LinesKeepTheirScreenThicknessOnThePage) {
         {"TRZ retracement zone", trz, trz, [trz] { return trz->PrintRect(); }, purple, true, 2},
         {"TRZ alternate zone", trz, trz, [trz] { return trz->PrintRect(); }, teal, true, 2},
         {"TRZ pane's frame", trz, trz, [trz] { return trz->PrintRect(); }, black, false, 1},
-        {"RSI band level", rsi, rsi, [rsi] { return rsi->PrintRect(); }, silver, true, 1},
+        // Measured right of the middle: the pane's title and value boxes
+        // stand over its left part, on the page as on the screen.
+        {"RSI band level", rsi, rsi,
+         [rsi] {
+             TPixelRect r = rsi->PrintRect();
+             r.left = (r.left + r.right) / 2;
+             return r;
+         },
+         silver, true, 1},
     };
     // On the screen.
     for (const TLineKind& k : kinds) {
