@@ -61,6 +61,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 #include <utility>
@@ -92,6 +93,36 @@ void HoldOff(QWidget* widget, bool held) {
     if (button && ShownAction(button)) HoldOffActionButton(button, held);
     else if (widget) widget->setEnabled(!held);
 }
+
+// An X window manager minimizes a tool window together with the window it
+// stands over: minimizing a floating panel took the main window along. To
+// the window manager a panel is a tool bar, which it offers no minimizing
+// of and keeps over the main window, with its title bar and close box. The
+// X platform takes the type from a property of the panel's window as it
+// gives the window its flags; the native window is made just before the
+// panel's first showing, so the property is set then, before the window
+// manager sees the window, and the flags are given again (a window takes
+// no flags it already holds). Other platforms pass the property by.
+class TToolBarToWindowManager final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Show) return false;
+        QWindow* window = static_cast<QWidget*>(watched)->windowHandle();
+        if (!window || window->property(kWindowTypeProperty).isValid()) return false;
+        window->setProperty(kWindowTypeProperty, kToolBarType);
+        const Qt::WindowFlags flags = window->flags();
+        window->setFlags(flags ^ Qt::WindowTitleHint);
+        window->setFlags(flags);
+        return false;
+    }
+
+private:
+    static constexpr const char* kWindowTypeProperty = "_q_xcb_wm_window_type";
+    static constexpr int kToolBarType = 0x8;
+};
 
 QToolButton* MakeButton(QWidget* parent, const QString& name, const QString& text, const QString& hint) {
     // A subsystem's own button class (the set buttons) where it installed one;
@@ -328,10 +359,10 @@ void TQuovaneMainForm::CreateLayout() {
         {TCommandId::LineToolsPanel, "Line Tools"}};
     for (const auto& [id, title] : floating) {
         QWidget* panel = CreatePanel(id, this);
-        panel->setWindowFlags(Qt::Tool);
         // A title and a close box only.
         panel->setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
         panel->setWindowTitle(title);
+        panel->installEventFilter(new TToolBarToWindowManager(panel));
         auto* row = new QHBoxLayout(panel);
         row->setContentsMargins(2, 2, 2, 2);
         row->setSpacing(1);

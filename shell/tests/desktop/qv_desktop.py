@@ -29,6 +29,7 @@ import time
 
 import qv_desktop_failed_opens
 import qv_desktop_flip_lock
+import qv_desktop_floating_panels
 import qv_desktop_indicator_print
 import qv_desktop_price_projection
 import qv_desktop_main_place
@@ -2179,6 +2180,8 @@ CASES = {
     "off_screen_main_window_place": lambda p: qv_desktop_main_place.off_screen_main_window_place(p, sys.modules[__name__]),
     "late_framed_main_window_place":
         lambda p: qv_desktop_main_place.late_framed_main_window_place(p, sys.modules[__name__]),
+    "line_tools_and_other_panels_offer_no_minimizing":
+        lambda p: qv_desktop_floating_panels.line_tools_and_other_panels_offer_no_minimizing(p, sys.modules[__name__]),
     "chart_that_cannot_open_leaves_nothing":
         lambda p: qv_desktop_failed_opens.chart_that_cannot_open_leaves_nothing(p, sys.modules[__name__]),
     "lines_drawn_right_to_left":
