@@ -951,6 +951,60 @@ private:
         if (!f.composite) return PlainSupported(s);
         return ComponentThere(s, f.c1, f.periodicity) && ComponentThere(s, f.c2, f.periodicity);
     }
+    // The symbol another live security's copies give the plain security of
+    // data file `n` and periodicity `p` (empty when none does).
+    // (Made once per decision: a folder of many composites asks it often.)
+    std::string ComponentSymbol(const TSec& s, uint32_t n, char p) {
+        if (!plain_symbols_made_) {
+            plain_symbols_made_ = true;
+            for (const TSec& t : secs_) {
+                if (!t.live) continue;
+                for (const TCopy& c : t.copies)
+                    if (FormFault(c).what.empty() && !FormOf(c).composite)
+                        plain_symbols_[{uint32_t{c.rec.file_number}, FormOf(c).periodicity}].emplace_back(
+                            &t, TrimmedField(c.rec.symbol, 14));
+            }
+        }
+        if (const auto it = plain_symbols_.find({n, p}); it != plain_symbols_.end())
+            for (const auto& [t, symbol] : it->second)
+                if (t != &s) return symbol;
+        return {};
+    }
+    // The operator a copy's name spells for the composite `f`: a composite is
+    // named after what it computes, so a name that begins with its first
+    // component's symbol, an operator and its second's (then ends or goes on
+    // after a space) is one more copy of its operator; 0 when it spells none.
+    char NamedOperator(const TSec& s, const TCopy& c, const TForm& f) {
+        if (!f.composite) return 0;
+        const std::string first = ComponentSymbol(s, f.c1, f.periodicity);
+        const std::string second = ComponentSymbol(s, f.c2, f.periodicity);
+        if (first.empty() || second.empty()) return 0;
+        const std::string name = TrimmedField(c.rec.name, sizeof c.rec.name - 1);
+        const size_t length = first.size() + 1 + second.size();
+        if (name.size() < length || name.compare(0, first.size(), first) != 0 ||
+            name.compare(first.size() + 1, second.size(), second) != 0 ||
+            (name.size() > length && !std::isspace(static_cast<unsigned char>(name[length]))))
+            return 0;
+        const char op = name[first.size()];
+        return std::strchr("+-*/", op) ? op : 0;
+    }
+    int NamesSpelling(const TSec& s, const TForm& f, char op) {
+        int spelled = 0;
+        for (const TCopy& c : s.copies) spelled += op != 0 && NamedOperator(s, c, f) == op;
+        return spelled;
+    }
+    // Whether the fields masks the copies hold, the layout's own witnesses,
+    // deny periodicity `p`: each mask there is a standard one of the other
+    // kind of record (with a time where `p` has none, or none where it has).
+    static bool MasksContradict(const TSec& s, char p) {
+        int intraday = 0, other = 0;
+        for (const TCopy& c : s.copies)
+            if (c.raw_mask) {
+                intraday += IsStandardMask(c.raw_mask, true);
+                other += IsStandardMask(c.raw_mask, false);
+            }
+        return p == 'I' ? other > 0 && intraday == 0 : intraday > 0 && other == 0;
+    }
 
     void DecideForm(TSec& s) {
         const std::vector<const TCopy*> order = Ordered(s, TFact::kForm);
@@ -1023,12 +1077,27 @@ private:
         // file with; then the copies' order. A composite whose every copy
         // names other securities than its components by its own symbols is
         // no definition of it.
+        // A composite's names are copies of its operator: where one spells
+        // another operator than a form's, that form with the operator the
+        // name spells stands beside it, given by the copy's name.
+        std::vector<bool> by_name(forms.size(), false);
+        for (size_t k = 0, known = forms.size(); k < known; ++k) {
+            for (const TCopy& c : s.copies) {
+                TForm f = forms[k].first;
+                f.op = NamedOperator(s, c, f);
+                if (f.op == 0 || std::any_of(forms.begin(), forms.end(), [&f](const auto& x) { return x.first == f; }))
+                    continue;
+                forms.emplace_back(f, forms[k].second);
+                by_name.push_back(true);
+            }
+        }
         size_t chosen = forms.size();
         std::tuple<bool, int, int> best{};
         std::pair<const TCopy*, std::string> mismatch{nullptr, {}};
+        std::vector<std::tuple<bool, int, int>> ranks(forms.size());
         for (size_t k = 0; k < forms.size(); ++k) {
             const TForm& f = forms[k].first;
-            int votes = 0;
+            int votes = NamesSpelling(s, f, f.op);
             if (f.composite) {
                 // Its givers: the copy read so, and those whose own bytes
                 // hold it (a MASTER entry's parts are EMASTER's). It is
@@ -1057,6 +1126,7 @@ private:
             const bool sound = Supported(s, f) && !LayoutContradicts(s, f.periodicity) && FactorsSound(f) &&
                                !(f.composite && HeldByAnother(s, f));
             const std::tuple<bool, int, int> rank{sound, votes, f.composite ? 0 : NamedAsComponent(s, f.periodicity)};
+            ranks[k] = rank;
             if (chosen == forms.size() || rank > best) {
                 chosen = k;
                 best = rank;
@@ -1066,15 +1136,42 @@ private:
             Refuse(s, At(*mismatch.first, mismatch.second));
             return;
         }
+        const TForm& won = forms[chosen].first;
+        // Where an operator a name spells weighs as much as the one a copy
+        // holds, nothing tells them apart.
+        for (size_t k = 0; k < forms.size(); ++k)
+            if (k != chosen && ranks[k] == best && (by_name[k] || by_name[chosen]) && forms[k].first.op != won.op) {
+                const TForm& held = by_name[chosen] ? forms[k].first : won;
+                Refuse(s, At(*forms[chosen].second, "has operator " + ShownCharacter(held.op) +
+                                                        " where its name spells operator " +
+                                                        ShownCharacter(by_name[chosen] ? won.op : forms[k].first.op)));
+                return;
+            }
+        // A sole form whose record layout the fields masks deny, or one of
+        // whose factors is zero, scaling one side's prices away (factors
+        // both zero are those of an entry made from MASTER alone, which
+        // holds none), describes no security: it is refused, its bytes kept.
+        // (A factor that is no usable number is refused as its slot is read.)
+        if (forms.size() == 1 && MasksContradict(s, won.periodicity)) {
+            Refuse(s, At(*forms[chosen].second, "has periodicity " + ShownCharacter(won.periodicity) +
+                                                    " where its fields mask gives a record of another layout"));
+            return;
+        }
+        if (won.composite && (won.f1 == 0) != (won.f2 == 0)) {
+            Refuse(s, At(*forms[chosen].second, "has factors " + ShownFactor(won.f1) + " and " + ShownFactor(won.f2)));
+            return;
+        }
         s.form = forms[chosen].first;
         s.form_from = forms[chosen].second;
         const TFormDifference diff = DifferenceOf(FormOf(told), s.form);
+        const std::string giver =
+            by_name[chosen] ? "its names " + diff.given : Giver(s.form_from, slot_context_, diff.given);
         if (!told_fault.what.empty()) {
             TToldItem item = where(told, told_fault);
-            item.text += "; " + Giver(s.form_from, slot_context_, diff.given);
+            item.text += "; " + giver;
             s.told.push_back(item);
         } else if (!(FormOf(told) == s.form)) {
-            s.told.push_back(At(told, diff.is + "; " + Giver(s.form_from, slot_context_, diff.given)));
+            s.told.push_back(At(told, diff.is + "; " + giver));
         }
     }
 
@@ -1460,6 +1557,9 @@ private:
     TDisk disk_;
     std::vector<std::vector<const TCopy*>> file_from_;
     std::map<uint32_t, std::vector<std::pair<std::string, const TCopy*>>> composite_names_;
+    // The symbols plain copies give each data file of each periodicity.
+    bool plain_symbols_made_ = false;
+    std::map<std::pair<uint32_t, char>, std::vector<std::pair<const TSec*, std::string>>> plain_symbols_;
     std::map<std::string, std::set<uint32_t>> plain_files_;
     std::map<std::pair<uint32_t, char>, int> named_as_component_;
     std::map<std::string, std::vector<const TSec*>> undisputed_;

@@ -535,9 +535,9 @@ TEST_F(Evidence, ACompositeDamagedInEMasterKeepsItsDefinition) {
 }
 
 // The same damage of a closed folder where only the master files hold the
-// composite: EMASTER's operator of AAA+BBB made AAA*BBB's describes
-// AAA*BBB again, listed once; its first component made CCC's, while its
-// symbol and MASTER's name AAA, describes nothing: it is refused by name.
+// composite: its first component made CCC's, while its symbol and MASTER's
+// name AAA, describes nothing: it is refused by name (its operator made
+// another's is outvoted by its names, below).
 // The last close keeps the damaged entry's bytes as they stand.
 TEST_F(Evidence, AClosedCompositeDamagedInEMasterIsListedOnceOrRefused) {
     struct Case {
@@ -548,10 +548,6 @@ TEST_F(Evidence, AClosedCompositeDamagedInEMasterIsListedOnceOrRefused) {
         std::vector<std::string> securities;
     };
     const Case cases[] = {
-        {"its operator made '*'", 7 * kEMasterRec + 111, {'*'},
-         "MASTER: entry 8 (AAA*BBB D) repeats the security of entry 7 (AAA); it was left out of the folder, and the "
-         "master files keep it as it is.",
-         WholeBut({"AAA+BBB"})},
         {"its first component made CCC", 7 * kEMasterRec + 122, {3},
          "EMASTER: entry 7 (AAA) is a composite of data files 3 and 2, while its symbol AAA is data file 1's; it was "
          "left out of the folder, and the master files keep it as it is.",
@@ -570,6 +566,59 @@ TEST_F(Evidence, AClosedCompositeDamagedInEMasterIsListedOnceOrRefused) {
         EXPECT_EQ(masters_[0], ReadAll(dir_ / "MASTER"));
         EXPECT_EQ(damaged, ReadAll(dir_ / "EMASTER")) << "the damaged entry kept";
         if (HasFailure()) return;
+    }
+}
+
+}  // namespace kxevidence
+
+namespace kxevidence {
+
+// A composite is named after what it computes ("AAA+BBB", "CCC/DDD" in
+// MASTER and EMASTER, as the library writes them): each name that spells
+// its components' symbols with an operator is one more copy of the
+// operator. Closed, EMASTER's operator of AAA+BBB made AAA-BBB's, or of
+// CCC/DDD made '*', is outvoted by both names and mended; with MASTER's name
+// spelling nothing the two weigh as much and CCC/DDD is refused by name, its
+// bytes kept. A factor made zero, which scales one side's prices away, is
+// refused the same way where no other copy gives one.
+TEST_F(Evidence, ACompositesNamesVoteForItsOperatorAndAFactorOfZeroIsRefused) {
+    AddIntradayAndCccOverDdd();
+    const size_t aaa_bbb = 7 * kEMasterRec, ccc_ddd = 10 * kEMasterRec;
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, std::pair<size_t, Bytes>>> damages;
+        const char* told;
+        const char* refused;  // else every security on its own prices
+    };
+    const Bytes blank_name(16, ' ');
+    const Bytes zero{0, 0, 0, 0};
+    const Case cases[] = {
+        {"AAA+BBB's operator made AAA-BBB's", {{"EMASTER", {aaa_bbb + 111, {'-'}}}},
+         "MASTER: entry 7 (AAA) has operator '-'; its names give it operator '+'.", nullptr},
+        {"CCC/DDD's operator made '*'", {{"EMASTER", {ccc_ddd + 111, {'*'}}}},
+         "MASTER: entry 10 (CCC) has operator '*'; its names give it operator '/'.", nullptr},
+        {"CCC/DDD's operator made '*' and MASTER's name blanked",
+         {{"EMASTER", {ccc_ddd + 111, {'*'}}}, {"MASTER", {10 * kMasterRec + 7, blank_name}}},
+         "MASTER: entry 10 (CCC) has operator '*' where its name spells operator '/'; it was left out of the folder, "
+         "and the master files keep it as it is.",
+         "CCC/DDD"},
+        {"CCC/DDD's second factor zeroed", {{"EMASTER", {ccc_ddd + 118, zero}}},
+         "MASTER: entry 10 (CCC) has factors 1 and 0; it was left out of the folder, and the master files keep it as "
+         "it is.",
+         "CCC/DDD"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Reset();
+        for (const auto& [file, damage] : c.damages) PutBytes(dir_ / file, damage.first, damage.second);
+        const Bytes damaged = ReadAll(dir_ / "EMASTER");
+        const TFound opened = Found(dir_);
+        EXPECT_EQ(2, opened.open_rc);
+        EXPECT_EQ(c.told, opened.message);
+        EXPECT_EQ(c.refused ? WholeBut({c.refused}) : whole_, opened.securities);
+        EXPECT_EQ(0, opened.close_rc) << opened.close_message;
+        if (!c.refused) EXPECT_EQ(masters_[1], ReadAll(dir_ / "EMASTER")) << "the last close heals EMASTER";
+        else EXPECT_EQ(damaged, ReadAll(dir_ / "EMASTER")) << "the refused entry kept";
     }
 }
 

@@ -222,6 +222,7 @@ struct XRow {
     char per = 'D';
     uint16_t interval = 0;
     uint16_t mask = 0;
+    std::string name = {};  // empty: the symbol
 };
 
 // An XMASTER file: 150-byte header, one 150-byte entry per row.
@@ -240,7 +241,7 @@ inline Bytes XMasterFile(const std::vector<XRow>& rows, int64_t count = -1, int6
         Bytes e;
         e.push_back(1);
         PutText(e, r.symbol, 15, 0);
-        PutText(e, r.symbol, 46, 0);
+        PutText(e, r.name.empty() ? r.symbol : r.name, 46, 0);
         e.push_back(static_cast<uint8_t>(r.per));
         PutU16(e, r.interval);
         PutU32(e, r.file);

@@ -187,8 +187,10 @@ inline void WriteLayout(const fs::path& dir, bool wide) {
         const uint32_t first_of = first_file + static_cast<uint32_t>(e.first) - 1;
         const uint32_t second_of = first_file + static_cast<uint32_t>(e.second) - 1;
         if (wide) {
+            // A composite is named after what it computes, as in MASTER.
             xmaster.push_back({file, e.symbol, fields, from, to, !Plain(e), second, e.op, Plain(e) ? 0 : first_of,
-                               Plain(e) ? 0 : second_of, e.per, e.interval, mask});
+                               Plain(e) ? 0 : second_of, e.per, e.interval, mask,
+                               Plain(e) ? std::string() : SymbolOf(e) + " ratio"});
         } else {
             const std::string name = Plain(e) ? std::string(e.symbol) + " Inc" : SymbolOf(e) + " ratio";
             const char per = Plain(e) ? e.per : static_cast<char>(std::tolower(static_cast<unsigned char>(e.per)));
@@ -635,10 +637,25 @@ inline std::string RunScenario(const TFolder& folder, const std::vector<TDamage>
         KXDB1_Shutdown();
         return true;
     };
+    // A key the damaged master file itself lists twice is the damage's own:
+    // the entry that repeats it cannot be told apart from the one it repeats
+    // and is kept, bytes and all, for its user to mend. The library never
+    // makes another repeat.
+    std::set<std::string> damaged_repeats;
+    for (const std::string& f : MasterFaults(folder.dir))
+        if (const size_t at = f.find(" lists "); at != std::string::npos) damaged_repeats.insert(f.substr(at));
+    auto master_faults = [&] {
+        std::vector<std::string> found;
+        for (const std::string& f : MasterFaults(folder.dir)) {
+            const size_t at = f.find(" lists ");
+            if (at == std::string::npos || !damaged_repeats.count(f.substr(at))) found.push_back(f);
+        }
+        return found;
+    };
     const bool first_closed = session("the first program after the damage", follow == TFollowUp::kChanges);
     if (holder) holder->Release();
-    if (first_closed || holder) note("after the last close", MasterFaults(folder.dir));
-    if (session("a fresh program after the last close", false)) note("after its close", MasterFaults(folder.dir));
+    if (first_closed || holder) note("after the last close", master_faults());
+    if (session("a fresh program after the last close", false)) note("after its close", master_faults());
     note("at the end", DataFileFaults(folder.dir, e));
     std::string out;
     for (const std::string& f : faults) out += f + "\n";

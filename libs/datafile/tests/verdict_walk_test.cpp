@@ -36,48 +36,6 @@ std::string CaseName(const TCase& c) {
            (c.wide ? " (XMASTER's folder)" : "");
 }
 
-// The cases the library does not pass yet, by their names ('*' standing for
-// any text: a damage in every state, or one case): they run in the disabled test below
-// (with --gtest_also_run_disabled_tests), each judged as every other case
-// is, and join the walk when taken off this list. Each is a fact of which
-// the damaged byte is the only copy, or one of two copies that disagree
-// with nothing else to tell them apart: a composite's operator or factor in
-// a closed folder (MASTER holds none of its own; a factor of zero is what
-// an entry made from MASTER holds), the periodicity or symbol of an
-// XMASTER entry in a closed folder, a slot's operator beside EMASTER's
-// while the folder is held or left by a killed program.
-const std::vector<std::string> kNotYetPassed = {
-    "EMASTER entry 8 operator as *, closed",
-    "EMASTER entry 8 * factor zero, closed",
-    "XMASTER entry 8 operator as *, closed",
-    "XMASTER entry 8 * factor zero, closed",
-    "XMASTER entry 1* periodicity as *, closed",
-    "XMASTER entry 11 symbol as an earlier entry's (entry 6), closed",
-    "~KXDB.SEC entry 8 operator as *",
-};
-
-// Whether `name` starts with the pattern's first piece and holds its
-// further pieces ('*' between them) in order after it.
-bool MatchesPieces(const std::string& name, const std::string& pattern) {
-    size_t at = 0, from = 0;
-    for (bool first = true;; first = false) {
-        const size_t star = pattern.find('*', from);
-        const std::string piece = pattern.substr(from, star == std::string::npos ? std::string::npos : star - from);
-        const size_t found = name.find(piece, at);
-        if (found == std::string::npos || (first && found != 0)) return false;
-        at = found + piece.size();
-        if (star == std::string::npos) return true;
-        from = star + 1;
-    }
-}
-
-bool NotYetPassed(const TCase& c) {
-    const std::string name = CaseName(c);
-    for (const std::string& pattern : kNotYetPassed)
-        if (MatchesPieces(name, pattern)) return true;
-    return false;
-}
-
 // The folders the walk damages, made once per test program: the small
 // folder and the wide one (XMASTER's).
 std::unique_ptr<TFolder> made[2];
@@ -102,14 +60,11 @@ bool AlsoAfterNothing(const TFolder& f, const TDamage& d) {
 // program's, then heals alone what the damage did) for the damages of the
 // component and the composite. The session of the changes first lists the
 // folder as one that changes nothing does; the wide folder's cases each
-// list hundreds of securities several times. The cases of the walk, or
-// (`pending`) those of the damages not yet passed.
-std::vector<TCase> Cases(bool wide, bool pending) {
+// list hundreds of securities several times.
+std::vector<TCase> Cases(bool wide) {
     std::vector<TCase> cases;
     const TFolder& f = Folder(wide);
-    auto add = [&](const TCase& c) {
-        if (NotYetPassed(c) == pending) cases.push_back(c);
-    };
+    auto add = [&](const TCase& c) { cases.push_back(c); };
     for (const TDamage& d : AllDamages(f))
         for (TState s : StatesOf(d.file)) {
             add({wide, d, s, TFollowUp::kChanges});
@@ -129,12 +84,12 @@ protected:
             if (f) RemoveFolder(f->dir);
     }
     // Runs this shard's part of the cases, each judged by its user's verdict.
-    static void RunShard(int param, bool pending) {
+    static void RunShard(int param) {
         const bool wide = param >= kSmallShards;
         const int shards = wide ? kWideShards : kSmallShards, shard = wide ? param - kSmallShards : param;
         const TFolder& folder = Folder(wide);
         ASSERT_FALSE(folder.securities.empty()) << "the whole folder does not read as written";
-        const std::vector<TCase> all = Cases(wide, pending);
+        const std::vector<TCase> all = Cases(wide);
         std::vector<const TCase*> mine;
         for (size_t k = static_cast<size_t>(shard); k < all.size(); k += static_cast<size_t>(shards))
             mine.push_back(&all[k]);
@@ -149,9 +104,7 @@ protected:
     }
 };
 
-TEST_P(VerdictWalk, EveryDamageEndsMendedOrRefusedAloneAndNothingElseChanges) { RunShard(GetParam(), false); }
-
-TEST_P(VerdictWalk, DISABLED_DamagesNotYetPassedEndMendedOrRefusedAlone) { RunShard(GetParam(), true); }
+TEST_P(VerdictWalk, EveryDamageEndsMendedOrRefusedAloneAndNothingElseChanges) { RunShard(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(Shards, VerdictWalk, ::testing::Range(0, kSmallShards + kWideShards),
                          [](const ::testing::TestParamInfo<int>& info) {
