@@ -203,6 +203,17 @@ int Hold(const char* kxdb, const char* folder) {
 
 enum class TMeasure { kOpen, kList, kReadOne };
 
+const char* const kMeasureNames[] = {"Open", "List", "ReadOne"};
+
+// The fastest single run of each measure of each library ("OpenHeld/today"):
+// on a busy machine a run of a few milliseconds is as often as not stretched
+// by waiting for a core, and the fastest one of hundreds is the one that
+// waited least, which an average over a repetition is not.
+std::map<std::string, double>& FastestRun() {
+    static std::map<std::string, double> fastest;
+    return fastest;
+}
+
 // One measure of one library with the folder closed or held.
 void Measure(benchmark::State& state, size_t library, TMeasure measure, bool held) {
     const TLibrary& lib = *Libraries()[library];
@@ -216,8 +227,11 @@ void Measure(benchmark::State& state, size_t library, TMeasure measure, bool hel
     }
     // Once untimed first, for each library alike: what a program that has
     // opened the folder before meets (its own earlier reads kept).
+    const std::string name = std::string(kMeasureNames[static_cast<int>(measure)]) + (held ? "Held" : "Closed") +
+                             "/" + lib.name;
     for (bool warming = true;; warming = false) {
         if (!warming && !state.KeepRunning()) break;
+        const auto start = std::chrono::steady_clock::now();
         switch (measure) {
         case TMeasure::kOpen: {
             lib.initialize("Bench", "reader", KXDB_INTERFACE_VERSION);
@@ -255,10 +269,12 @@ void Measure(benchmark::State& state, size_t library, TMeasure measure, bool hel
             break;
         }
         }
+        if (warming || state.error_occurred()) continue;
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        auto [it, added] = FastestRun().emplace(name, seconds);
+        if (!added) it->second = std::min(it->second, seconds);
     }
 }
-
-const char* const kMeasureNames[] = {"Open", "List", "ReadOne"};
 
 // Collects each benchmark's fastest repetition, for the ratios at the end:
 // the fastest is the one least disturbed by other work on the machine.
@@ -314,16 +330,20 @@ int main(int argc, char** argv) {
         for (const auto& entry : fs::directory_iterator(lib->folder)) fs::last_write_time(entry.path(), before);
     }
 
-    // Each measure of each library in turn, so that both meet the same load.
-    for (int m = 0; m < 3; ++m)
-        for (bool held : {false, true})
-            for (size_t l = 0; l < Libraries().size(); ++l) {
-                const std::string name = std::string(kMeasureNames[m]) + (held ? "Held" : "Closed") + "/" +
-                                         Libraries()[l]->name;
-                benchmark::RegisterBenchmark(name.c_str(), [l, m, held](benchmark::State& state) {
-                    Measure(state, l, static_cast<TMeasure>(m), held);
-                })->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5)->Repetitions(3);
-            }
+    // Each measure of each library in turn, over several rounds, so that
+    // both meet the same load: a machine's load swings over seconds, and the
+    // fastest round of each is the one it disturbed least.
+    constexpr int kRounds = 6;
+    for (int round = 0; round < kRounds; ++round)
+        for (int m = 0; m < 3; ++m)
+            for (bool held : {false, true})
+                for (size_t l = 0; l < Libraries().size(); ++l) {
+                    const std::string name = std::string(kMeasureNames[m]) + (held ? "Held" : "Closed") + "/" +
+                                             Libraries()[l]->name;
+                    benchmark::RegisterBenchmark(name.c_str(), [l, m, held](benchmark::State& state) {
+                        Measure(state, l, static_cast<TMeasure>(m), held);
+                    })->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.25);
+                }
     TRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
@@ -331,17 +351,21 @@ int main(int argc, char** argv) {
     if (!ReferenceAbsence().empty()) {
         std::printf("\n%s\n", ReferenceAbsence().c_str());
     } else {
-        std::printf("\nToday's library against the reference (%s), fastest of each:\n", QV_REFERENCE_COMMIT);
-        for (int m = 0; m < 3; ++m)
-            for (bool held : {false, true}) {
-                const std::string base = std::string(kMeasureNames[m]) + (held ? "Held" : "Closed");
-                const auto now = reporter.fastest.find(base + "/today");
-                const auto then = reporter.fastest.find(base + "/reference");
-                if (now == reporter.fastest.end() || then == reporter.fastest.end()) continue;
-                const double ratio = now->second / then->second;
-                std::printf("  %-14s %9.2f ms against %9.2f ms: %.2f times, %s\n", base.c_str(), now->second * 1e3,
-                            then->second * 1e3, ratio, ratio <= 1.2 ? "within 1.2" : "OVER 1.2");
-            }
+        const std::pair<const char*, const std::map<std::string, double>*> figures[] = {
+            {"the fastest repetition's mean", &reporter.fastest}, {"the fastest single run", &FastestRun()}};
+        for (const auto& [what, fastest] : figures) {
+            std::printf("\nToday's library against the reference (%s), %s of each:\n", QV_REFERENCE_COMMIT, what);
+            for (int m = 0; m < 3; ++m)
+                for (bool held : {false, true}) {
+                    const std::string base = std::string(kMeasureNames[m]) + (held ? "Held" : "Closed");
+                    const auto now = fastest->find(base + "/today");
+                    const auto then = fastest->find(base + "/reference");
+                    if (now == fastest->end() || then == fastest->end()) continue;
+                    const double ratio = now->second / then->second;
+                    std::printf("  %-14s %9.2f ms against %9.2f ms: %.2f times, %s\n", base.c_str(),
+                                now->second * 1e3, then->second * 1e3, ratio, ratio <= 1.2 ? "within 1.2" : "OVER 1.2");
+                }
+        }
     }
     fs::remove_all(root);
     return 0;
