@@ -67,6 +67,23 @@ void TTwsScriptServer::SetHistory(std::vector<TScriptBar> bars) {
     history_ = std::move(bars);
 }
 
+void TTwsScriptServer::HoldHistory() {
+    std::lock_guard<std::mutex> guard(lock_);
+    hold_history_ = true;
+}
+
+bool TTwsScriptServer::ReleaseHistory() {
+    std::vector<std::vector<std::string>> answers;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        hold_history_ = false;
+        answers.swap(held_answers_);
+    }
+    bool sent = true;
+    for (const auto& answer : answers) sent = SendFrame(answer) && sent;
+    return sent;
+}
+
 std::vector<std::vector<std::string>> TTwsScriptServer::Requests() const {
     std::lock_guard<std::mutex> guard(lock_);
     return requests_;
@@ -218,6 +235,13 @@ void TTwsScriptServer::Serve(std::string& buffer, int& state) {
                                {bar.date, Number(bar.open), Number(bar.high), Number(bar.low), Number(bar.close),
                                 bar.volume_text.empty() ? std::to_string(bar.volume) : bar.volume_text,
                                 Number(bar.close), "1"});
+            }
+            {
+                std::lock_guard<std::mutex> guard(lock_);
+                if (hold_history_) {
+                    held_answers_.push_back(std::move(message));
+                    continue;
+                }
             }
             SendFrame(message);
         }

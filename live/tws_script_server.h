@@ -41,6 +41,10 @@ public:
     // What the server answers with; set before the client connects.
     void SetHistory(std::vector<TScriptBar> bars);
     void SetServerVersion(int version) { server_version_ = version; }
+    // While held, history requests are recorded and their answers kept back
+    // until ReleaseHistory sends them, in the order they were asked.
+    void HoldHistory();
+    bool ReleaseHistory();
 
     // The requests received since start (each message's fields), all
     // connections together; the start of the API included.
@@ -74,6 +78,8 @@ private:
     mutable std::mutex lock_;
     int client_fd_ = -1;
     std::vector<TScriptBar> history_;
+    bool hold_history_ = false;
+    std::vector<std::vector<std::string>> held_answers_;
     std::vector<std::vector<std::string>> requests_;
     std::atomic<int> started_{0};
     std::atomic<bool> stop_{false};

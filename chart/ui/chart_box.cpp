@@ -307,6 +307,7 @@ int TQvChartBox::TakeBrokerChart(std::unique_ptr<TChart> chart, int result) {
 }
 
 void TQvChartBox::BrokerHistoryArrived() {
+    if (awaited_element_ && OnRestoredHistory) OnRestoredHistory();
     AttachChart();
     if (awaited_element_) {
         // The element's parts need the bars: read them now, once.

@@ -373,6 +373,9 @@ public:
     void SetPaintStep(TPaintStage stage, std::function<void(TCanvas&)> step);
     // Called after every paint; the chart window redraws its transient figures here.
     std::function<void()> OnAfterPaint;
+    // Called when a broker chart read from a workspace has its history, just
+    // before the pane reads the rest of its element.
+    std::function<void()> OnRestoredHistory;
     bool ShowOverlayAnalyses = true;
     bool ShowBacktestHits = true;
     // Set by the wave bands while they paint; the swings label with them.

@@ -191,6 +191,7 @@ TChartChildWindow::TChartChildWindow(QWidget* parent) : TQVMDIBaseForm(parent) {
         if (IShellHost* host = Host(); host && host->ChartsLocked()) return;
         if (chart_popup_ && MouseMode() == kMouseNormal) chart_popup_->popup(chart_box_->mapToGlobal(p));
     });
+    chart_box_->OnRestoredHistory = [this] { unchanged_at_history_ = IsSavedElement(); };
     chart_box_->OnAfterPaint = [this] {
         if (time_studies_) time_studies_->PaintShown();
         FollowPriceLabels();
@@ -385,6 +386,9 @@ bool TChartChildWindow::OpenBrokerChart(const TBrokerContract& contract, const s
 }
 
 void TChartChildWindow::PostBrokerHistoryEnd() {
+    // The pane has read the rest of the element: what it read counts as saved
+    // when nothing had changed the window before.
+    if (restoring_ && unchanged_at_history_) TakeSavedElement();
     QCoreApplication::postEvent(this, new QEvent(kBrokerHistoryEvent));
 }
 
@@ -440,6 +444,10 @@ void TChartChildWindow::WidenForLastBar() {
 // read the rest of its element: it shows what it was saved with, neither
 // starting afresh nor counting as changed.
 void TChartChildWindow::AfterRestoredHistory() {
+    // Asked before anything is derived, the time studies still as read: a
+    // change the user made while the history was on its way stays a change.
+    const bool unchanged = std::exchange(unchanged_at_history_, false) && IsSavedElement();
+    restoring_ = false;
     // Read now even when no bar came, so that the next save still holds them.
     RestoreTimeStudies();
     TChart* chart = GetChart();
@@ -453,8 +461,9 @@ void TChartChildWindow::AfterRestoredHistory() {
     // other windows' ranges do, until the window stands.
     if (awaits_placement_) ArrangePanes();
     else SettleKeptRange();
-    // What it was saved with is now written from the window itself.
-    if (saved_text_) TakeSavedElement();
+    // What it was saved with, and what its history derived, is now written
+    // from the window itself.
+    if (unchanged) TakeSavedElement();
 }
 
 void TChartChildWindow::AfterBarsArrived() {
@@ -797,7 +806,7 @@ void TChartChildWindow::Refresh() {
 // about what a save of this window costs.
 bool TChartChildWindow::IsModified() const {
     if (!showed_chart_) return false;
-    return HasUnsavedSwings() || !saved_text_ || ComparableElementText() != *saved_text_;
+    return HasUnsavedSwings() || !IsSavedElement();
 }
 
 bool TChartChildWindow::HasUnsavedSwings() const {
@@ -837,7 +846,7 @@ bool TChartChildWindow::event(QEvent* e) {
             }
             return true;
         case kBrokerHistoryEvent:
-            if (std::exchange(restoring_, false)) AfterRestoredHistory();
+            if (restoring_) AfterRestoredHistory();
             else AfterChartOpened();
             return true;
         default:

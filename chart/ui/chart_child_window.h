@@ -382,6 +382,8 @@ private:
     void FillElement(TChartElement& element) const;
     // What the window would write now becomes what it last read or saved.
     void TakeSavedElement();
+    // What the window would write now is what it last read or saved.
+    bool IsSavedElement() const;
     // Laid out where the window now stands with the range its chart view
     // keeps (a restored one, or the one shown before a capture's size),
     // which later layouts scale again.
@@ -519,6 +521,9 @@ private:
     // window whose chart is in no file yet (a new or pasted one). The window
     // is changed exactly while what it would write differs from it.
     std::optional<std::string> saved_text_;
+    // A broker chart read from a workspace: nothing had changed it when its
+    // history came (the parts the history derives then count as saved).
+    bool unchanged_at_history_ = false;
     // Set once the window has shown a chart (opened, or read from its
     // element): a window that never did, as one whose chart could not open,
     // holds nothing to save.

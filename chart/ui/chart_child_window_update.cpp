@@ -224,6 +224,8 @@ std::string TChartChildWindow::ComparableElementText() const {
 
 void TChartChildWindow::TakeSavedElement() { saved_text_ = ComparableElementText(); }
 
+bool TChartChildWindow::IsSavedElement() const { return saved_text_ && ComparableElementText() == *saved_text_; }
+
 void TChartChildWindow::MarkSaved() { TakeSavedElement(); }
 
 bool TChartChildWindow::LoadChartElement(const pugi::xml_node& element, bool connected, std::string& reason) {

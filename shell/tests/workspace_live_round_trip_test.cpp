@@ -48,6 +48,8 @@
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabBar>
 #include <QToolButton>
@@ -442,6 +444,84 @@ TEST_F(WorkspaceLiveRoundTrip, AReopenedBrokerChartNamesItsTabsAndItsDayLevelsFo
         levels[line->LabelType] = line->GetPrice1();
     }
     EXPECT_EQ(levels, (std::map<int, float>{{26, high}, {27, low}, {28, first.Open}, {29, last.Close}}));
+}
+
+// A broker chart reopened from a workspace whose history is slow to come:
+// what the user changed before the history arrived is still a change when
+// the chart is closed, asked about and written or dropped as answered; the
+// chart left as it was read closes unasked once its history is in.
+TEST_F(WorkspaceLiveRoundTrip, AChangeMadeBeforeTheHistoryArrivesIsAskedAboutAtClose) {
+    TScriptedPrompt prompt;
+    ASSERT_NO_FATAL_FAILURE(Start(prompt, server_->Port(), false));
+    ASSERT_TRUE(WaitFor([] { return Connected(); }));
+    GlobalIBConnection()->SetClock([] { return fixtures::At(2024, 1, 5, 11, 0); });
+    TChartChildWindow* es = OpenBrokerChart();
+    ASSERT_NE(es, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return es->GetChart() && es->GetChart()->LastBarIndex() == 20; }));
+    main_->MdiArea()->setActiveSubWindow(es);
+    main_->UpdateCommandStates();
+    Click(TCommandId::PreviousDayProjectionButton);
+    ASSERT_TRUE(HasLines(es, "ldProjPrice"));
+    main_->ScreenManager()->SetWorkspaceFile(path_.string());
+    MenuAction(*main_, "&Save Workspace")->trigger();
+    const std::vector<std::string> saved = Elements(path_);
+    ASSERT_EQ(saved.size(), 2u);
+    ASSERT_EQ(saved[1].find("watch the gap"), std::string::npos);
+    MenuAction(*main_, "&Close Workspace")->trigger();
+    QApplication::processEvents();
+    ASSERT_TRUE(main_->ScreenManager()->WindowsInTabOrder().empty());
+
+    struct TCase {
+        const char* name;
+        bool notes;    // notes typed while the history is held back
+        int answer;    // to the question at close
+    };
+    const TCase cases[] = {{"left as read", false, kMrCancel},
+                           {"notes, then No", true, kMrNo},
+                           {"notes, then Yes", true, kMrYes}};
+    int opened = 1;   // the history requests so far
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        server_->HoldHistory();
+        OpenThroughTheMenu();
+        QPointer<TChartChildWindow> again = Window("ES");
+        ASSERT_TRUE(again);
+        ASSERT_FALSE(server_->WaitForRequest(kTwsReqHistoricalData, ++opened).empty());
+        ASSERT_TRUE(again->ChartBox()->AwaitsHistory());
+        if (c.notes) {
+            main_->MdiArea()->setActiveSubWindow(again);
+            main_->UpdateCommandStates();
+            WhenModalShown([](QWidget* d) {
+                QTest::keyClicks(d->findChild<QPlainTextEdit*>("NotesMemo"), "watch the gap");
+                QTest::mouseClick(d->findChild<QPushButton*>("OKButton"), Qt::LeftButton);
+            });
+            QAction* notes = main_->CommandAction(TCommandId::Notes1);
+            ASSERT_TRUE(notes && notes->isEnabled());
+            notes->trigger();
+            ASSERT_EQ(again->Notes(), "watch the gap");
+        }
+        ASSERT_TRUE(server_->ReleaseHistory());
+        ASSERT_EQ(BrokerChartWithHistory(), again.data());
+        ASSERT_TRUE(HasLines(again, "ldProjPrice"));
+        QApplication::processEvents();
+
+        prompt.questions.clear();
+        if (c.notes) prompt.Answer(c.answer);
+        again->close();
+        if (!c.notes) {
+            EXPECT_TRUE(prompt.questions.empty()) << prompt.questions[0].text;
+        } else {
+            ASSERT_EQ(prompt.questions.size(), 1u);
+            EXPECT_EQ(prompt.questions[0].text, "Do you want to save your current workspace first?");
+        }
+        ASSERT_TRUE(WaitFor([&] { return !again || !again->isVisible(); })) << "the window closed";
+        const std::vector<std::string> now = Elements(path_);
+        ASSERT_EQ(now.size(), 2u);
+        EXPECT_EQ(now[1].find("watch the gap") != std::string::npos, c.answer == kMrYes) << now[1];
+        // The next case opens the file as first saved (the last one wrote it).
+        main_->ScreenManager()->CloseWorkspace(false);
+        QApplication::processEvents();
+    }
 }
 
 // A save while a chart cannot load keeps the selected window selected: the
