@@ -473,15 +473,32 @@ TEST_F(WorkspaceLiveRoundTrip, AChangeMadeBeforeTheHistoryArrivesIsAskedAboutAtC
 
     struct TCase {
         const char* name;
-        bool notes;    // notes typed while the history is held back
-        int answer;    // to the question at close
+        bool written_otherwise;   // the file's lines spell their attributes in another order
+        bool notes;               // notes typed while the history is held back
+        int answer;               // to the question at close
     };
-    const TCase cases[] = {{"left as read", false, kMrCancel},
-                           {"notes, then No", true, kMrNo},
-                           {"notes, then Yes", true, kMrYes}};
+    const TCase cases[] = {{"left as read", false, false, kMrCancel},
+                           {"written otherwise, left as read", true, false, kMrCancel},
+                           {"notes, then No", false, true, kMrNo},
+                           {"notes, then Yes", false, true, kMrYes}};
     int opened = 1;   // the history requests so far
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
+        if (c.written_otherwise) {
+            // As another writer may order them: the pane writes them back in its own order.
+            pugi::xml_document doc;
+            ASSERT_TRUE(doc.load_file(path_.c_str()));
+            int moved = 0;
+            for (pugi::xpath_node x : doc.select_nodes("//chart/chartbox//ldProjPrice")) {
+                pugi::xml_node line = x.node();
+                const std::string width = line.attribute("width").value();
+                line.remove_attribute("width");
+                line.append_attribute("width") = width.c_str();
+                ++moved;
+            }
+            ASSERT_GT(moved, 0);
+            ASSERT_TRUE(doc.save_file(path_.c_str()));
+        }
         server_->HoldHistory();
         OpenThroughTheMenu();
         QPointer<TChartChildWindow> again = Window("ES");
