@@ -904,7 +904,8 @@ TEST_F(KxdbEvidence, AHeldSlotDamagedToAnothersKeyHidesNoItem) {
 // component made CCC's (while its symbol and MASTER's name AAA), its
 // composite flag zeroed. Each item opens on its own bars or not at all, never
 // on another's; held, the holder's last close leaves the folder whole. Closed,
-// an operator or a component that describes no AAA+BBB leaves it out.
+// the operator is outvoted by the composite's names ("AAA+BBB"), and a
+// component that describes no AAA+BBB leaves it out.
 TEST_F(KxdbEvidence, ACopyTheOtherCopiesContradictOpensNoItemOnOtherBars) {
     kxtest::AddIntradayAndRatio(path());
     Change([](uint8_t) {});
@@ -928,7 +929,7 @@ TEST_F(KxdbEvidence, ACopyTheOtherCopiesContradictOpensNoItemOnOtherBars) {
     const Case cases[] = {
         {"III's periodicity made 'W'", "MASTER", 9 * kMasterEntry + 33, {'W'}, true},
         {"CCC's periodicity made 'W'", "MASTER", 3 * kMasterEntry + 33, {'W'}, true},
-        {"AAA+BBB's operator made '*'", "EMASTER", 7 * kxtest::kEMasterRec + 111, {'*'}, false},
+        {"AAA+BBB's operator made '*'", "EMASTER", 7 * kxtest::kEMasterRec + 111, {'*'}, true},
         {"AAA+BBB's first component made CCC's", "EMASTER", 7 * kxtest::kEMasterRec + 122, {3}, false},
         {"AAA+BBB's composite flag zeroed", "EMASTER", 7 * kxtest::kEMasterRec + 88, {0}, true},
     };
