@@ -21,6 +21,7 @@
 #include "core/tests/chart_fixtures.h"
 #include "core/tests/recording_log.h"
 #include "core/tests/scoped_time_zone.h"
+#include "core/ui/tests/qt_test_support.h"
 #include "core/ui/file_list_boxes.h"
 #include "live/ib_connection.h"
 #include "live/live_data_services.h"
@@ -207,6 +208,17 @@ protected:
         for (TQVMDIBaseForm* w : main_->ScreenManager()->WindowsInTabOrder())
             if (std::find(before.begin(), before.end(), w) == before.end()) return qobject_cast<TChartChildWindow*>(w);
         return nullptr;
+    }
+
+    // The program started with the workstation, its clock at 11:00 on 5
+    // January, and ES opened from it with its history in.
+    void StartWithBrokerChart(TScriptedPrompt& prompt, TChartChildWindow*& es) {
+        ASSERT_NO_FATAL_FAILURE(Start(prompt, server_->Port(), false));
+        ASSERT_TRUE(WaitFor([] { return Connected(); }));
+        GlobalIBConnection()->SetClock([] { return fixtures::At(2024, 1, 5, 11, 0); });
+        es = OpenBrokerChart();
+        ASSERT_NE(es, nullptr);
+        ASSERT_TRUE(WaitFor([&] { return es->GetChart() && es->GetChart()->LastBarIndex() == 20; }));
     }
 
     // "Open Workspace..." from the Workspaces menu, the file picked in the dialog.
@@ -452,12 +464,8 @@ TEST_F(WorkspaceLiveRoundTrip, AReopenedBrokerChartNamesItsTabsAndItsDayLevelsFo
 // chart left as it was read closes unasked once its history is in.
 TEST_F(WorkspaceLiveRoundTrip, AChangeMadeBeforeTheHistoryArrivesIsAskedAboutAtClose) {
     TScriptedPrompt prompt;
-    ASSERT_NO_FATAL_FAILURE(Start(prompt, server_->Port(), false));
-    ASSERT_TRUE(WaitFor([] { return Connected(); }));
-    GlobalIBConnection()->SetClock([] { return fixtures::At(2024, 1, 5, 11, 0); });
-    TChartChildWindow* es = OpenBrokerChart();
-    ASSERT_NE(es, nullptr);
-    ASSERT_TRUE(WaitFor([&] { return es->GetChart() && es->GetChart()->LastBarIndex() == 20; }));
+    TChartChildWindow* es = nullptr;
+    ASSERT_NO_FATAL_FAILURE(StartWithBrokerChart(prompt, es));
     main_->MdiArea()->setActiveSubWindow(es);
     main_->UpdateCommandStates();
     Click(TCommandId::PreviousDayProjectionButton);
@@ -546,13 +554,9 @@ TEST_F(WorkspaceLiveRoundTrip, AChangeMadeBeforeTheHistoryArrivesIsAskedAboutAtC
 // selected window by its own element's place.
 TEST_F(WorkspaceLiveRoundTrip, ASaveWhileAChartCannotLoadKeepsTheSelectedWindow) {
     TScriptedPrompt prompt;
-    ASSERT_NO_FATAL_FAILURE(Start(prompt, server_->Port(), false));
-    ASSERT_TRUE(WaitFor([] { return Connected(); }));
-    GlobalIBConnection()->SetClock([] { return fixtures::At(2024, 1, 5, 11, 0); });
     // ES from the workstation first, then Beta and Gamma; Gamma selected.
-    TChartChildWindow* es = OpenBrokerChart();
-    ASSERT_NE(es, nullptr);
-    ASSERT_TRUE(WaitFor([&] { return es->GetChart() && es->GetChart()->LastBarIndex() == 20; }));
+    TChartChildWindow* es = nullptr;
+    ASSERT_NO_FATAL_FAILURE(StartWithBrokerChart(prompt, es));
     ASSERT_TRUE(OpenChartWithTab(*main_, 3));
     TChartChildWindow* gamma = OpenChartWithTab(*main_, 1);
     ASSERT_TRUE(gamma);
