@@ -458,10 +458,23 @@ TEST_F(WorkspaceLiveRoundTrip, AReopenedBrokerChartNamesItsTabsAndItsDayLevelsFo
     EXPECT_EQ(levels, (std::map<int, float>{{26, high}, {27, low}, {28, first.Open}, {29, last.Close}}));
 }
 
+// Holds back a window's taking in of its broker history: the history is in
+// and the pane shows what it read with it, the window has not yet derived.
+class THeldHistoryEnd : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() != kBrokerHistoryEvent) return false;
+        held = true;
+        return true;
+    }
+    bool held = false;
+};
+
 // A broker chart reopened from a workspace whose history is slow to come:
-// what the user changed before the history arrived is still a change when
-// the chart is closed, asked about and written or dropped as answered; the
-// chart left as it was read closes unasked once its history is in.
+// what the user changed before the history arrived, or while the window was
+// taking it in, is still a change when the chart is closed, asked about and
+// written or dropped as answered; the chart left as it was read closes
+// unasked once its history is in.
 TEST_F(WorkspaceLiveRoundTrip, AChangeMadeBeforeTheHistoryArrivesIsAskedAboutAtClose) {
     TScriptedPrompt prompt;
     TChartChildWindow* es = nullptr;
@@ -479,16 +492,18 @@ TEST_F(WorkspaceLiveRoundTrip, AChangeMadeBeforeTheHistoryArrivesIsAskedAboutAtC
     QApplication::processEvents();
     ASSERT_TRUE(main_->ScreenManager()->WindowsInTabOrder().empty());
 
+    enum TNotes { kNone, kBeforeTheHistory, kAsTheHistoryComesIn };
     struct TCase {
         const char* name;
         bool written_otherwise;   // the file's lines spell their attributes in another order
-        bool notes;               // notes typed while the history is held back
+        TNotes notes;             // when notes are typed
         int answer;               // to the question at close
     };
-    const TCase cases[] = {{"left as read", false, false, kMrCancel},
-                           {"written otherwise, left as read", true, false, kMrCancel},
-                           {"notes, then No", false, true, kMrNo},
-                           {"notes, then Yes", false, true, kMrYes}};
+    const TCase cases[] = {{"left as read", false, kNone, kMrCancel},
+                           {"written otherwise, left as read", true, kNone, kMrCancel},
+                           {"notes before the history, then No", false, kBeforeTheHistory, kMrNo},
+                           {"notes as the history comes in, then No", false, kAsTheHistoryComesIn, kMrNo},
+                           {"notes before the history, then Yes", false, kBeforeTheHistory, kMrYes}};
     int opened = 1;   // the history requests so far
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -513,7 +528,7 @@ TEST_F(WorkspaceLiveRoundTrip, AChangeMadeBeforeTheHistoryArrivesIsAskedAboutAtC
         ASSERT_TRUE(again);
         ASSERT_FALSE(server_->WaitForRequest(kTwsReqHistoricalData, ++opened).empty());
         ASSERT_TRUE(again->ChartBox()->AwaitsHistory());
-        if (c.notes) {
+        const auto type_notes = [&] {
             main_->MdiArea()->setActiveSubWindow(again);
             main_->UpdateCommandStates();
             WhenModalShown([](QWidget* d) {
@@ -524,16 +539,29 @@ TEST_F(WorkspaceLiveRoundTrip, AChangeMadeBeforeTheHistoryArrivesIsAskedAboutAtC
             ASSERT_TRUE(notes && notes->isEnabled());
             notes->trigger();
             ASSERT_EQ(again->Notes(), "watch the gap");
+        };
+        if (c.notes == kBeforeTheHistory) {
+            ASSERT_NO_FATAL_FAILURE(type_notes());
         }
+        THeldHistoryEnd end;
+        if (c.notes == kAsTheHistoryComesIn) again->installEventFilter(&end);
         ASSERT_TRUE(server_->ReleaseHistory());
+        if (c.notes == kAsTheHistoryComesIn) {
+            ASSERT_TRUE(WaitFor([&] { return end.held; }));
+            ASSERT_FALSE(again->ChartBox()->AwaitsHistory());
+            ASSERT_NO_FATAL_FAILURE(type_notes());
+            again->removeEventFilter(&end);
+            QEvent history_end(kBrokerHistoryEvent);
+            QApplication::sendEvent(again, &history_end);
+        }
         ASSERT_EQ(BrokerChartWithHistory(), again.data());
         ASSERT_TRUE(HasLines(again, "ldProjPrice"));
         QApplication::processEvents();
 
         prompt.questions.clear();
-        if (c.notes) prompt.Answer(c.answer);
+        if (c.notes != kNone) prompt.Answer(c.answer);
         again->close();
-        if (!c.notes) {
+        if (c.notes == kNone) {
             EXPECT_TRUE(prompt.questions.empty()) << prompt.questions[0].text;
         } else {
             ASSERT_EQ(prompt.questions.size(), 1u);
